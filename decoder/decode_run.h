@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "record_store.h"
+#include "side_files.h"
+
+namespace orva {
+
+inline constexpr const char* kNoFramesMessage =
+    "No frames found! Input string must contain ORVA-1 or ORVA-2";
+
+struct RunSettings {
+  std::string designator = "ORVA-1";  // an empty designator accepts no line
+  bool showAll = false;
+  bool writeRaw = true;
+  bool writeTlm = true;
+};
+
+enum class RunEnd {
+  LogUnreadable,  // nothing was decoded and no side file was touched
+  NoFrames,       // the no-frames message was given
+  FirstFrame,     // normal mode: select entry 0, show frame 1, chart channel 1
+  ShowAllSlot,    // show-all mode: show slot 0
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::NoFrames;
+  long long linesRead = 0;
+  long long linesAccepted = 0;
+  long long reports = 0;
+  long long reportsBeyondLimit = 0;  // normal mode: reports past frame 2500
+};
+
+// What the run tells its face. The window implements it; tests fake it. No
+// call processes window events.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void SetSatelliteLabel(std::string_view designator) = 0;
+  virtual void EchoLine(std::string_view line) = 0;  // the line, without its line end
+  virtual void Message(std::string_view text) = 0;   // shown in red, exactly as given
+  virtual void ClearFrameList() = 0;
+  virtual void AddFrame(int frameNumber) = 0;
+};
+
+// Decodes one log. The run's end (what to show) is returned to the caller; all
+// messages have gone through the observer by then.
+RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
+                        DecoderState& state, RunObserver& observer,
+                        OutputFileFactory& files = DiskFiles());
+
+}  // namespace orva

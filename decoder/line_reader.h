@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orva {
+
+// Reads a log's lines from a file descriptor in large blocks. A line ends at
+// CR, at CR LF or at LF; the line end is not part of the line. A last line
+// without a line end is read like any other; an empty log has no line.
+class LineReader {
+ public:
+  explicit LineReader(int fd, std::size_t blockSize = 1 << 20);
+
+  // The next line, valid until the following call. False at the end of the
+  // log or on a read error (then error() is the errno).
+  bool Next(std::string_view& line);
+  int error() const { return error_; }
+
+ private:
+  bool Fill();
+
+  int fd_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // start of the unread bytes
+  std::size_t end_ = 0;    // end of the bytes read so far
+  bool eof_ = false;
+  bool skipLf_ = false;  // the previous line ended in a CR that closed a block
+  int error_ = 0;
+};
+
+}  // namespace orva

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orva {
+
+// "ORVA Telemetry Decoder", three blanks and the author credit: line 1 of a TLM file.
+extern const char* const kTlmHeaderLine1;
+extern const char* const kTlmHeaderLine2;
+
+// The side file's path: the log's folder, then the log's own file name up to
+// its first "." (the whole name when it has none), then the extension (".tlm",
+// ".raw"). Dots in folder names never count.
+std::string SideFilePath(std::string_view logPath, std::string_view extension);
+inline std::string TlmPathFor(std::string_view logPath) { return SideFilePath(logPath, ".tlm"); }
+inline std::string RawPathFor(std::string_view logPath) { return SideFilePath(logPath, ".raw"); }
+
+// Where side-file bytes go. Writes are buffered; every line ends with CR LF.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Both return false on failure; then errorText() says why.
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Close() = 0;
+  virtual std::string errorText() const = 0;
+};
+
+// Opens side files. The run uses the real one; tests inject failures here.
+class OutputFileFactory {
+ public:
+  virtual ~OutputFileFactory() = default;
+  // Creates the file, replacing any existing one. Null on failure with the
+  // reason in *error.
+  virtual std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) = 0;
+};
+
+OutputFileFactory& DiskFiles();
+
+// One side file of a run: header, one line per append, closed at the end. After
+// the first failure it drops everything else and keeps its message.
+class SideFile {
+ public:
+  SideFile() = default;
+  bool Open(OutputFileFactory& files, const std::string& path);
+  void AppendLine(std::string_view line);
+  bool Finish();  // flushes and closes; false if anything failed
+  bool active() const { return file_ != nullptr; }
+  bool failed() const { return failed_; }
+  const std::string& path() const { return path_; }
+  const std::string& errorText() const { return error_; }
+
+ private:
+  void Fail(std::string why);
+
+  std::unique_ptr<OutputFile> file_;
+  std::string path_;
+  std::string pending_;  // complete lines not yet handed to the file
+  std::string error_;
+  bool failed_ = false;
+};
+
+}  // namespace orva
