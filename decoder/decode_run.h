@@ -31,6 +31,8 @@ struct RunResult {
   long long linesAccepted = 0;
   long long reports = 0;
   long long reportsBeyondLimit = 0;  // normal mode: reports past frame 2500
+  bool readFailed = false;           // the log stopped short with a read error
+  bool sideFileFailed = false;       // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No

@@ -11,7 +11,7 @@ namespace orva {
 // without a line end is read like any other; an empty log has no line.
 class LineReader {
  public:
-  explicit LineReader(int fd, std::size_t blockSize = 1 << 20);
+  explicit LineReader(int fd, std::size_t blockSize = 256 * 1024);
 
   // The next line, valid until the following call. False at the end of the
   // log or on a read error (then error() is the errno).
@@ -27,6 +27,12 @@ class LineReader {
   std::size_t end_ = 0;    // end of the bytes read so far
   bool eof_ = false;
   bool skipLf_ = false;  // the previous line ended in a CR that closed a block
+  // Where the next CR and LF lie at or after begin_ (end_ when there is none in
+  // the buffer), so that no byte is searched twice.
+  std::size_t nextCr_ = 0;
+  std::size_t nextLf_ = 0;
+  bool crKnown_ = false;
+  bool lfKnown_ = false;
   int error_ = 0;
 };
 

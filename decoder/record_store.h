@@ -13,7 +13,7 @@ inline constexpr int kMaxFrames = 2500;
 inline constexpr int kSlotCount = kMaxFrames + 1;  // slot 0 is the show-all slot
 
 struct TelemetryRecord {
-  std::string Report;      // log bytes from "T#" to the end of the line
+  std::string Report;  // log bytes from "T#" to the end of the line
   std::array<double, kChannelCount> Values{};
   std::string StatusBits;  // field 6 exactly as received
   // Channels that a report of the current run wrote into this slot. The values

@@ -6,16 +6,22 @@
 
 namespace orva {
 
-// "ORVA Telemetry Decoder", three blanks and the author credit: line 1 of a TLM file.
-extern const char* const kTlmHeaderLine1;
-extern const char* const kTlmHeaderLine2;
+// The three header lines of a TLM file: the title, three blanks and the author
+// credit; 54 equals signs; an empty line.
+std::string TlmHeaderLine1();
+inline constexpr std::string_view kTlmHeaderLine2 =
+    "======================================================";
 
 // The side file's path: the log's folder, then the log's own file name up to
 // its first "." (the whole name when it has none), then the extension (".tlm",
 // ".raw"). Dots in folder names never count.
 std::string SideFilePath(std::string_view logPath, std::string_view extension);
-inline std::string TlmPathFor(std::string_view logPath) { return SideFilePath(logPath, ".tlm"); }
-inline std::string RawPathFor(std::string_view logPath) { return SideFilePath(logPath, ".raw"); }
+inline std::string TlmPathFor(std::string_view logPath) {
+  return SideFilePath(logPath, ".tlm");
+}
+inline std::string RawPathFor(std::string_view logPath) {
+  return SideFilePath(logPath, ".raw");
+}
 
 // Where side-file bytes go. Writes are buffered; every line ends with CR LF.
 class OutputFile {
@@ -45,6 +51,11 @@ class SideFile {
   SideFile() = default;
   bool Open(OutputFileFactory& files, const std::string& path);
   void AppendLine(std::string_view line);
+  // Marks the file as not written without touching the disk.
+  void Refuse(const std::string& path, std::string why) {
+    path_ = path;
+    Fail(std::move(why));
+  }
   bool Finish();  // flushes and closes; false if anything failed
   bool active() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
