@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "decoder/line_reader.h"
+
+namespace orva {
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& bytes, std::size_t blockSize) {
+  char path[] = "/tmp/orva-lines-XXXXXX";
+  const int fd = ::mkstemp(path);
+  EXPECT_GE(fd, 0);
+  ::unlink(path);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::lseek(fd, 0, SEEK_SET);
+  LineReader reader(fd, blockSize);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  EXPECT_EQ(reader.error(), 0);
+  ::close(fd);
+  return lines;
+}
+
+struct LinesCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class LineReaderTest : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LineReaderTest, SplitsAtEveryKindOfLineEndInAnyChunking) {
+  for (const std::size_t block : {1u, 2u, 3u, 5u, 64u, 65536u}) {
+    EXPECT_EQ(ReadAll(GetParam().bytes, block), GetParam().lines) << "block " << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineReaderTest,
+    ::testing::Values(
+        LinesCase{"empty", "", {}}, LinesCase{"crlf", "ab\r\ncd\r\n", {"ab", "cd"}},
+        LinesCase{"lf", "ab\ncd\n", {"ab", "cd"}}, LinesCase{"cr", "ab\rcd\r", {"ab", "cd"}},
+        LinesCase{"no_final_end", "ab\r\ncd", {"ab", "cd"}},
+        LinesCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        LinesCase{"empty_lines", "\r\n\r\n", {"", ""}},
+        LinesCase{"cr_cr", "a\r\rb", {"a", "", "b"}},
+        LinesCase{"lf_cr", "a\n\rb", {"a", "", "b"}},
+        LinesCase{"binary", std::string("a\0b\xff\r\n", 6), {std::string("a\0b\xff", 4)}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(LineReader, ReadsALineLongerThanItsBlock) {
+  const std::string big(3 * 1024 * 1024, 'x');
+  const auto lines = ReadAll(big + "\r\nshort\r\n", 4096);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], big);
+  EXPECT_EQ(lines[1], "short");
+}
+
+TEST(LineReader, ReportsAReadError) {
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  LineReader reader(fd);
+  std::string_view line;
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_EQ(reader.error(), EISDIR);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace orva

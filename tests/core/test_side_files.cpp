@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "decoder/side_files.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+struct NameCase {
+  const char* log;
+  const char* tlm;
+};
+
+class SideFileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SideFileNameTest, NamesAfterTheLogsOwnName) {
+  EXPECT_EQ(TlmPathFor(GetParam().log), GetParam().tlm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SideFileNameTest,
+    ::testing::Values(NameCase{"/logs/pass1.txt", "/logs/pass1.tlm"},
+                      NameCase{"/logs/set.2/pass.txt", "/logs/set.2/pass.tlm"},
+                      NameCase{"/logs/pass.2007.txt", "/logs/pass.tlm"},
+                      NameCase{"/logs/pass", "/logs/pass.tlm"},
+                      NameCase{"/home/u/.local/pass", "/home/u/.local/pass.tlm"},
+                      NameCase{"pass.txt", "pass.tlm"}, NameCase{"./pass.txt", "./pass.tlm"},
+                      NameCase{"/logs/pass.tlm", "/logs/pass.tlm"}));
+
+TEST(SideFileName, RawUsesTheSameRule) {
+  EXPECT_EQ(RawPathFor("/logs/set.2/pass.2007.txt"), "/logs/set.2/pass.raw");
+}
+
+TEST(TlmHeader, HasTheTitleThreeBlanksAndTheRuleOfEqualsSigns) {
+  EXPECT_TRUE(TlmHeaderLine1().starts_with("ORVA Telemetry Decoder   "));
+  EXPECT_NE(TlmHeaderLine1()[25], ' ');
+  EXPECT_EQ(kTlmHeaderLine2, std::string(54, '='));
+}
+
+// A disk that takes `capacity` bytes and then refuses, part-way through a write.
+class FullDisk final : public OutputFileFactory {
+ public:
+  explicit FullDisk(std::size_t capacity) : capacity_(capacity) {}
+  std::unique_ptr<OutputFile> Create(const std::string&, std::string*) override {
+    return std::make_unique<File>(this);
+  }
+  std::string written;
+
+ private:
+  class File final : public OutputFile {
+   public:
+    explicit File(FullDisk* disk) : disk_(disk) {}
+    bool Write(std::string_view bytes) override {
+      const std::size_t room = disk_->capacity_ - disk_->written.size();
+      disk_->written.append(bytes.substr(0, room));
+      return bytes.size() <= room;
+    }
+    bool Close() override { return true; }
+    std::string errorText() const override { return "No space left on device"; }
+
+   private:
+    FullDisk* disk_;
+  };
+  std::size_t capacity_;
+};
+
+TEST(SideFile, StopsAtTheFirstFailureAndKeepsItsReason) {
+  FullDisk disk(100 * 1024);
+  SideFile file;
+  ASSERT_TRUE(file.Open(disk, "x.raw"));
+  for (int i = 0; i < 10000 && !file.failed(); ++i) file.AppendLine(std::string(30, 'a'));
+  EXPECT_TRUE(file.failed());
+  EXPECT_FALSE(file.active());
+  EXPECT_EQ(file.errorText(), "No space left on device");
+  EXPECT_FALSE(file.Finish());
+}
+
+TEST(SideFile, WritesEveryLineWithCrLfByFinish) {
+  testing::TempDir dir;
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), dir / "a.raw"));
+  file.AppendLine("one");
+  file.AppendLine("");
+  file.AppendLine("three\nwith a line feed");
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(testing::ReadFile(dir / "a.raw"), "one\r\n\r\nthree\nwith a line feed\r\n");
+}
+
+TEST(SideFile, CannotBeCreatedWhereAFolderStands) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "pass.raw");
+  SideFile file;
+  EXPECT_FALSE(file.Open(DiskFiles(), dir / "pass.raw"));
+  EXPECT_EQ(file.errorText(), "Is a directory");
+}
+
+}  // namespace
+}  // namespace orva
+
+namespace orva {
+namespace {
+
+// The file-size limit makes the kernel refuse a write part-way, as a full disk does.
+TEST(SideFile, ACutShortWriteLeavesOnlyWholeLines) {
+  testing::TempDir dir;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = 100000;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), dir / "cut.raw"));
+  const std::string line = "ORVA-1>APRS:T#001,1,2,3,4,5,00000000";
+  for (int i = 0; i < 10000; ++i) file.AppendLine(line);
+  const bool finished = file.Finish();
+
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(file.errorText(), "File too large");
+  const std::string bytes = testing::ReadFile(dir / "cut.raw");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_LE(bytes.size(), 100000u);
+  EXPECT_EQ(bytes.size() % (line.size() + 2), 0u);
+  EXPECT_TRUE(bytes.ends_with(line + "\r\n"));
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "decoder/decode_run.h"
+
+namespace orva::testing {
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() /
+            ("orva-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records everything the run tells its face, in order.
+class FakeObserver final : public RunObserver {
+ public:
+  void SetSatelliteLabel(std::string_view d) override { label = std::string(d); }
+  void EchoLine(std::string_view line) override { echoed.emplace_back(line); }
+  void Message(std::string_view text) override { messages.emplace_back(text); }
+  void ClearFrameList() override { frames.clear(); }
+  void AddFrame(int n) override { frames.push_back(n); }
+
+  std::string label;
+  std::vector<std::string> echoed;
+  std::vector<std::string> messages;
+  std::vector<int> frames;
+};
+
+}  // namespace orva::testing
