@@ -84,9 +84,10 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainAndKeepsOlderSlots) {
     for (int i = 0; i < 10; ++i) s += "ORVA-1 T#001,10,20,30,40,50,10000000\r\n";
     return s;
   }()));
-  const Outcome run = Decode(Log("three.txt", "ORVA-1 T#002,100,2,3,4,5,01000000\r\n"
-                                          "ORVA-1 T#003,1,2,3,4,5,00000000\r\n"
-                                          "ORVA-1 T#004,1,2,3,4,5,00000000\r\n"));
+  const Outcome run = Decode(Log("three.txt",
+                                 "ORVA-1 T#002,100,2,3,4,5,01000000\r\n"
+                                 "ORVA-1 T#003,1,2,3,4,5,00000000\r\n"
+                                 "ORVA-1 T#004,1,2,3,4,5,00000000\r\n"));
   EXPECT_EQ(run.observer.frames, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(state->FrameCount, 3);
   EXPECT_EQ(state->Records[1].Values[12], 10);                 // new, type 01

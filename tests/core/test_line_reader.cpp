@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"no_final_end", "ab\r\ncd", {"ab", "cd"}},
         LinesCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
         LinesCase{"empty_lines", "\r\n\r\n", {"", ""}},
-        LinesCase{"cr_cr", "a\r\rb", {"a", "", "b"}},
-        LinesCase{"lf_cr", "a\n\rb", {"a", "", "b"}},
+        LinesCase{"cr_cr", "a\r\rb", {"a", "", "b"}}, LinesCase{"lf_cr", "a\n\rb", {"a", "", "b"}},
         LinesCase{"binary", std::string("a\0b\xff\r\n", 6), {std::string("a\0b\xff", 4)}}),
     [](const auto& info) { return info.param.name; });
 

@@ -20,7 +20,9 @@ struct NumberCase {
   double expected;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.field << '"'; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << '"' << c.field << '"';
+}
 
 class LeadingNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -36,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"12abc", 12}, NumberCase{"abc", 0}, NumberCase{"-4", -4},
                       NumberCase{"+4", 4}, NumberCase{"1.5", 1.5}, NumberCase{".5", 0.5},
                       NumberCase{"5.", 5}, NumberCase{"1.2.3", 1.2}, NumberCase{"1E3", 1000},
-                      NumberCase{"1e3", 1000}, NumberCase{"2E-2", 0.02},
-                      NumberCase{"1E", 1}, NumberCase{"1E+", 1}, NumberCase{"-", 0},
-                      NumberCase{".", 0}, NumberCase{"&H10", 16}, NumberCase{"&HfF", 255},
-                      NumberCase{"&O17", 15}, NumberCase{"&O19", 1}, NumberCase{"&H", 0},
-                      NumberCase{"&h10", 0}, NumberCase{"-&H10", 0}, NumberCase{"& H 1 0", 16},
+                      NumberCase{"1e3", 1000}, NumberCase{"2E-2", 0.02}, NumberCase{"1E", 1},
+                      NumberCase{"1E+", 1}, NumberCase{"-", 0}, NumberCase{".", 0},
+                      NumberCase{"&H10", 16}, NumberCase{"&HfF", 255}, NumberCase{"&O17", 15},
+                      NumberCase{"&O19", 1}, NumberCase{"&H", 0}, NumberCase{"&h10", 0},
+                      NumberCase{"-&H10", 0}, NumberCase{"& H 1 0", 16},
                       NumberCase{"&HFFFFFFFF", 4294967295.0}, NumberCase{"0.1", 0.1},
                       NumberCase{"1E-400", 0}));
 
@@ -54,7 +56,9 @@ struct FindCase {
   std::size_t position;
 };
 
-void PrintTo(const FindCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
 
 class FindReportTest : public ::testing::TestWithParam<FindCase> {};
 
@@ -62,16 +66,16 @@ TEST_P(FindReportTest, FindsOnlyAWellFormedFirstReport) {
   EXPECT_EQ(FindReport(GetParam().line), GetParam().position) << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FindReportTest,
-    ::testing::Values(FindCase{"T#005,100,200,050,000,255,00110000", 1},
-                      FindCase{"ORVA-1>APRS:T#005,1,2,3,4,5,00000000", 13},
-                      FindCase{"T#05,1,2,3,4,5,00000000", 0},
-                      FindCase{"T#1234,1,2,3,4,5,00000000", 0},
-                      FindCase{"T#abc,1,2,3,4,5,11000000", 1},
-                      FindCase{"t#005,1,2,3,4,5,11000000", 0},
-                      FindCase{"T#0 T#005,1,2,3,4,5,11000000", 0}, FindCase{"T#005", 0},
-                      FindCase{"T#005,", 1}, FindCase{"", 0}, FindCase{"no report", 0}));
+INSTANTIATE_TEST_SUITE_P(Table, FindReportTest,
+                         ::testing::Values(FindCase{"T#005,100,200,050,000,255,00110000", 1},
+                                           FindCase{"ORVA-1>APRS:T#005,1,2,3,4,5,00000000", 13},
+                                           FindCase{"T#05,1,2,3,4,5,00000000", 0},
+                                           FindCase{"T#1234,1,2,3,4,5,00000000", 0},
+                                           FindCase{"T#abc,1,2,3,4,5,11000000", 1},
+                                           FindCase{"t#005,1,2,3,4,5,11000000", 0},
+                                           FindCase{"T#0 T#005,1,2,3,4,5,11000000", 0},
+                                           FindCase{"T#005", 0}, FindCase{"T#005,", 1},
+                                           FindCase{"", 0}, FindCase{"no report", 0}));
 
 TEST(FindReport, FindsAReportFarIntoAHugeLine) {
   std::string line(40000, 'x');

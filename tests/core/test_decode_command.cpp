@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/decode_command.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct CommandResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandResult RunCommand(std::vector<std::string> args) {
+  args.insert(args.begin(), "orva-decode");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outBuf = nullptr;
+  char* errBuf = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBuf, &outSize);
+  std::FILE* err = open_memstream(&errBuf, &errSize);
+  CommandResult result;
+  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(outBuf, outSize);
+  result.err.assign(errBuf, errSize);
+  std::free(outBuf);
+  std::free(errBuf);
+  return result;
+}
+
+const std::string kSmall = std::string(ORVA_FIXTURES) + "/small.txt";
+const std::string kHeader =
+    "frame,status_bits,Temp Batt A [°C],Temp Batt B [°C],Temp Laser [°C],Temp Solar X [°C],"
+    "Temp Solar Y [°C],Temp Solar Z [°C],Temp Retro [°C],BUS Volts [V],5V Ref [V],"
+    "Solar X Volts [V],Solar Y Volts [V],Solar Z Volts [V],Laser Volts [V],A1 Current [mA],"
+    "A2 Current [mA],B1 Current [mA],B2 Current [mA],Clock [sec],Time to Go [sec],"
+    "On Time [sec],report\n";
+
+TEST(DecodeCommand, PrintsOneCsvRowPerFrame) {
+  const CommandResult r = RunCommand({kSmall});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kHeader +
+                       "1,00110000,,13.85,-5.07,,,,,,,,,,,,,,,200,0,255,"
+                       "\"T#005,100,200,050,000,255,00110000\"\n"
+                       "2,01000000,,,,,,,,,,,,,10,336,506,676,846,,,,"
+                       "\"T#006,100,200,300,400,500,01000000,\"\"quoted\"\"\"\n"
+                       "3,11000000,,,,,,,,12.8,2.35,-0.96,0.804,0.608,,,,,,,,,"
+                       "\"T#007,128,100,10,20,100,11000000\"\n");
+}
+
+TEST(DecodeCommand, JsonLinesCarryOnlyTheWrittenChannels) {
+  const CommandResult r = RunCommand({"--satellite", "ORVA-2", "--format=jsonl", kSmall});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "{\"frame\":1,\"status_bits\":\"10000000\",\"report\":"
+            "\"T#100,10,20,30,40,50,10000000\",\"values\":{\"Temp Batt A\":-26.686,"
+            "\"Temp Solar X\":-20.502000000000002,\"Temp Solar Y\":-14.878,"
+            "\"Temp Solar Z\":-9.754000000000001,\"Temp Retro\":-5.07}}\n");
+}
+
+TEST(DecodeCommand, ShowAllPrintsFrameZero) {
+  const CommandResult r = RunCommand({"--show-all", kSmall});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with(kHeader + "0,11000000,,13.85,-5.07,,,,,12.8,")) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
+}
+
+TEST(DecodeCommand, JsonTextIsUtf8OrLatin1AndInfinityIsNull) {
+  TempDir dir;
+  WriteFile(dir / "odd.txt", "ORVA-1 T#001,1E400,2,3,4,5,00\xe9\t\"\\\r\n");
+  const CommandResult r = RunCommand({"--format", "jsonl", dir / "odd.txt"});
+  EXPECT_EQ(r.out,
+            "{\"frame\":1,\"status_bits\":\"00\xc3\xa9\\t\\\"\\\\\",\"report\":"
+            "\"T#001,1E400,2,3,4,5,00\xc3\xa9\\t\\\"\\\\\",\"values\":{\"Temp Batt B\":null,"
+            "\"Temp Laser\":-31.38013,\"Clock\":2,\"Time to Go\":4,\"On Time\":5}}\n");
+}
+
+TEST(DecodeCommand, NoFramesPrintsTheHeaderAndExitsWithOne) {
+  const CommandResult r = RunCommand({"--satellite", "ORVA-3", kSmall});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kHeader);
+  EXPECT_EQ(r.err, "No frames found! Input string must contain ORVA-1 or ORVA-2\n");
+}
+
+TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
+  TempDir dir;
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {kSmall, kSmall},
+      {"--bogus", kSmall},
+      {"--format", "xml", kSmall},
+      {kSmall, "--format"},
+      {kSmall, "--satellite"},
+      {"--raw", "--tlm", dir / "missing.txt"},
+      {"--raw", "--tlm", dir.path().string()},
+  };
+  for (const auto& args : cases) {
+    const CommandResult r = RunCommand(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(DecodeCommand, SideFilesOnlyWhenAsked) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", ReadFile(kSmall));
+  RunCommand({dir / "pass.txt"});
+  EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pass.tlm"));
+  const CommandResult r = RunCommand({"--raw", "--tlm", dir / "pass.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(ReadFile(dir / "pass.raw").begin(), ReadFile(dir / "pass.raw").end(), '\n'),
+            4);
+  EXPECT_TRUE(ReadFile(dir / "pass.tlm").ends_with("T#007,128,100,10,20,100,11000000\r\n"));
+}
+
+TEST(DecodeCommand, ASideFileThatCannotBeWrittenIsReportedAndFailsTheCommand) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", ReadFile(kSmall));
+  std::filesystem::create_directory(dir / "pass.raw");
+  const CommandResult r = RunCommand({"--raw", dir / "pass.txt"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "Cannot write the RAW file " + (dir / "pass.raw") + ": Is a directory\n");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4);
+}
+
+TEST(DecodeCommand, HelpAndVersion) {
+  const CommandResult help = RunCommand({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--satellite", "--show-all", "--raw", "--tlm", "--format"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const CommandResult version = RunCommand({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("1.7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva
