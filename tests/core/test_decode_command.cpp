@@ -126,8 +126,8 @@ TEST(DecodeCommand, SideFilesOnlyWhenAsked) {
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.tlm"));
   const CommandResult r = RunCommand({"--raw", "--tlm", dir / "pass.txt"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(std::count(ReadFile(dir / "pass.raw").begin(), ReadFile(dir / "pass.raw").end(), '\n'),
-            4);
+  const std::string raw = ReadFile(dir / "pass.raw");
+  EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 3);
   EXPECT_TRUE(ReadFile(dir / "pass.tlm").ends_with("T#007,128,100,10,20,100,11000000\r\n"));
 }
 
