@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -157,6 +158,20 @@ double TempFromCounts(double x) {
 }
 
 double LeadingNumber(std::string_view field) {
+  // Almost every field is a short run of decimal digits: read it as an integer,
+  // which gives the same double as the general path, only sooner.
+  if (!field.empty() && field.size() <= 15) {
+    std::uint64_t n = 0;
+    bool digitsOnly = true;
+    for (const char c : field) {
+      if (!IsDigit(c)) {
+        digitsOnly = false;
+        break;
+      }
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (digitsOnly) return static_cast<double>(n);
+  }
   const bool clean = field.find_first_of(std::string_view(" \t\n", 3)) == std::string_view::npos;
   if (clean) return ReadNumber(field);
   std::string packed;
