@@ -13,20 +13,6 @@
 namespace orva {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool IsSameFile(const struct stat& log, const std::string& path) {
   struct stat other {};
   return ::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
@@ -58,105 +44,131 @@ void ReportFailure(SideFile& file, const char* kind, bool& reported, RunObserver
 
 }  // namespace
 
-RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
-                        DecoderState& state, RunObserver& observer, OutputFileFactory& files) {
-  RunResult result;
+DecodeSession::DecodeSession(std::string logPath, RunSettings settings, DecoderState& state,
+                             RunObserver& observer, OutputFileFactory& files)
+    : logPath_(std::move(logPath)),
+      settings_(std::move(settings)),
+      state_(state),
+      observer_(observer),
+      files_(files) {}
 
+DecodeSession::~DecodeSession() {
+  if (logFd_ >= 0) ::close(logFd_);
+}
+
+bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
   // cannot be read never costs the user an earlier run's side files.
-  FileDescriptor log(::open(logPath.c_str(), O_RDONLY | O_CLOEXEC));
+  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat logStat {};
-  int openError = log.get() < 0 ? errno : 0;
-  if (openError == 0 && ::fstat(log.get(), &logStat) != 0) openError = errno;
+  int openError = logFd_ < 0 ? errno : 0;
+  if (openError == 0 && ::fstat(logFd_, &logStat) != 0) openError = errno;
   if (openError == 0 && S_ISDIR(logStat.st_mode)) openError = EISDIR;
   if (openError != 0) {
-    observer.Message("Cannot open the log " + logPath + ": " + std::strerror(openError) + "\n");
-    result.end = RunEnd::LogUnreadable;
-    return result;
+    observer_.Message("Cannot open the log " + logPath_ + ": " + std::strerror(openError) + "\n");
+    result_.end = RunEnd::LogUnreadable;
+    return false;
   }
 
-  SideFile tlm;
-  SideFile raw;
-  if (settings.writeTlm) {
-    state.TlmPath = TlmPathFor(logPath);
-    OpenSideFile(tlm, "TLM", state.TlmPath, logStat, files, observer);
-    tlm.AppendLine(TlmHeaderLine1());
-    tlm.AppendLine(kTlmHeaderLine2);
-    tlm.AppendLine("");
+  if (settings_.writeTlm) {
+    state_.TlmPath = TlmPathFor(logPath_);
+    OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
+    tlm_.AppendLine(TlmHeaderLine1());
+    tlm_.AppendLine(kTlmHeaderLine2);
+    tlm_.AppendLine("");
   }
-  if (settings.writeRaw) {
-    state.RawPath = RawPathFor(logPath);
-    OpenSideFile(raw, "RAW", state.RawPath, logStat, files, observer);
+  if (settings_.writeRaw) {
+    state_.RawPath = RawPathFor(logPath_);
+    OpenSideFile(raw_, "RAW", state_.RawPath, logStat, files_, observer_);
   }
-  bool tlmReported = tlm.failed();
-  bool rawReported = raw.failed();
+  tlmReported_ = tlm_.failed();
+  rawReported_ = raw_.failed();
 
-  state.FrameCount = 0;
-  observer.ClearFrameList();
-  for (TelemetryRecord& record : state.Records) record.Written.reset();
+  state_.FrameCount = 0;
+  observer_.ClearFrameList();
+  for (TelemetryRecord& record : state_.Records) record.Written.reset();
+  return true;
+}
 
-  const std::string_view designator = settings.designator;
-  bool anyShowAllReport = false;
-  LineReader reader(log.get());
-  std::string_view line;
-  while (reader.Next(line)) {
-    ++result.linesRead;
-    if (designator.empty() || line.find(designator) == std::string_view::npos) continue;
-    ++result.linesAccepted;
-    observer.SetSatelliteLabel(designator);
-    observer.EchoLine(line);
+void DecodeSession::Line(std::string_view line) {
+  ++result_.linesRead;
+  const std::string_view designator = settings_.designator;
+  if (designator.empty() || line.find(designator) == std::string_view::npos) return;
+  ++result_.linesAccepted;
+  observer_.SetSatelliteLabel(designator);
+  observer_.EchoLine(line);
 
-    if (const std::size_t p = FindReport(line); p > 0) {
-      const std::string_view report = line.substr(p - 1);
-      ++result.reports;
-      int slot = 0;
-      if (settings.showAll) {
-        state.FrameCount = 0;
-        anyShowAllReport = true;
-      } else if (state.FrameCount < kMaxFrames) {
-        slot = ++state.FrameCount;
-        observer.AddFrame(slot);
-      } else {
-        slot = -1;
-        ++result.reportsBeyondLimit;
-      }
-      if (slot >= 0) StoreReport(report, state.Records[static_cast<std::size_t>(slot)]);
-      if (tlm.active()) {
-        tlm.AppendLine(report);
-        ReportFailure(tlm, "TLM", tlmReported, observer);
-      }
+  if (const std::size_t p = FindReport(line); p > 0) {
+    const std::string_view report = line.substr(p - 1);
+    ++result_.reports;
+    TelemetryRecord* record = nullptr;
+    long long frame = 0;
+    if (settings_.showAll) {
+      state_.FrameCount = 0;
+      anyShowAllReport_ = true;
+      record = &state_.Records[0];
+    } else if (state_.FrameCount < kMaxFrames) {
+      frame = ++state_.FrameCount;
+      frameNumber_ = frame;
+      observer_.AddFrame(state_.FrameCount);
+      record = &state_.Records[static_cast<std::size_t>(frame)];
+    } else if (settings_.numberPastLimit) {
+      frame = ++frameNumber_;
+      scratch_.Written.reset();
+      record = &scratch_;
+    } else {
+      ++result_.reportsBeyondLimit;
     }
-    if (raw.active()) {
-      raw.AppendLine(line);
-      ReportFailure(raw, "RAW", rawReported, observer);
+    if (record != nullptr) {
+      StoreReport(report, *record);
+      observer_.ReportStored(static_cast<int>(frame), *record);
     }
+    if (tlm_.active()) tlm_.AppendLine(report);
   }
-  if (reader.error() != 0) {
-    result.readFailed = true;
-    observer.Message("Reading the log " + logPath + " stopped: " + std::strerror(reader.error()) +
-                     "\n");
+  if (raw_.active()) raw_.AppendLine(line);
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+}
+
+void DecodeSession::ReadFailed(int error) {
+  result_.readFailed = true;
+  observer_.Message("Reading the log " + logPath_ + " stopped: " + std::strerror(error) + "\n");
+}
+
+void DecodeSession::ReportSideFileFailures() {
+  ReportFailure(tlm_, "TLM", tlmReported_, observer_);
+  ReportFailure(raw_, "RAW", rawReported_, observer_);
+}
+
+RunResult DecodeSession::Finish() {
+  if (result_.end == RunEnd::LogUnreadable) return result_;
+  tlm_.Finish();
+  raw_.Finish();
+  ReportSideFileFailures();
+  result_.sideFileFailed = tlmReported_ || rawReported_;
+
+  if (result_.reportsBeyondLimit > 0) {
+    observer_.Message(std::to_string(result_.reportsBeyondLimit) +
+                      " reports lay beyond the 2500-frame limit: they were echoed and written "
+                      "to the side files, but not listed.\n");
   }
-
-  tlm.Finish();
-  ReportFailure(tlm, "TLM", tlmReported, observer);
-  raw.Finish();
-  ReportFailure(raw, "RAW", rawReported, observer);
-
-  result.sideFileFailed = tlmReported || rawReported;
-
-  if (result.reportsBeyondLimit > 0) {
-    observer.Message(std::to_string(result.reportsBeyondLimit) +
-                     " reports lay beyond the 2500-frame limit: they were echoed and written "
-                     "to the side files, but not listed.\n");
-  }
-
-  if (settings.showAll) {
-    result.end = anyShowAllReport ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
+  if (settings_.showAll) {
+    result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {
-    result.end = state.FrameCount >= 1 ? RunEnd::FirstFrame : RunEnd::NoFrames;
+    result_.end = state_.FrameCount >= 1 ? RunEnd::FirstFrame : RunEnd::NoFrames;
   }
-  if (result.end == RunEnd::NoFrames) observer.Message(kNoFramesMessage);
-  return result;
+  if (result_.end == RunEnd::NoFrames) observer_.Message(kNoFramesMessage);
+  return result_;
+}
+
+RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
+                        DecoderState& state, RunObserver& observer, OutputFileFactory& files) {
+  DecodeSession session(logPath, settings, state, observer, files);
+  if (!session.Open()) return session.Finish();
+  LineReader reader(session.logDescriptor());
+  std::string_view line;
+  while (reader.Next(line)) session.Line(line);
+  if (reader.error() != 0) session.ReadFailed(reader.error());
+  return session.Finish();
 }
 
 }  // namespace orva

@@ -16,6 +16,9 @@ struct RunSettings {
   bool showAll = false;
   bool writeRaw = true;
   bool writeTlm = true;
+  // For streams: frames are numbered on past the 2,500 the store keeps; those
+  // beyond it are decoded into a scratch record for ReportStored only.
+  bool numberPastLimit = false;
 };
 
 enum class RunEnd {
@@ -45,6 +48,47 @@ class RunObserver {
   virtual void Message(std::string_view text) = 0;   // shown in red, exactly as given
   virtual void ClearFrameList() = 0;
   virtual void AddFrame(int frameNumber) = 0;
+  // A report was stored as this frame (0 in show-all mode).
+  virtual void ReportStored(int /*frameNumber*/, const TelemetryRecord& /*record*/) {}
+};
+
+// One run over one log, fed line by line: DecodeLogFile reads a whole file
+// through it, orva-decode --follow feeds it as the log grows.
+class DecodeSession {
+ public:
+  DecodeSession(std::string logPath, RunSettings settings, DecoderState& state,
+                RunObserver& observer, OutputFileFactory& files = DiskFiles());
+  DecodeSession(const DecodeSession&) = delete;
+  DecodeSession& operator=(const DecodeSession&) = delete;
+  ~DecodeSession();
+
+  // Opens the log, then creates the side files. False when the log cannot be
+  // read: then the message is given and nothing was touched.
+  bool Open();
+  int logDescriptor() const { return logFd_; }
+
+  void Line(std::string_view line);
+  void ReadFailed(int error);
+  // Completes the side files and gives the end-of-run messages.
+  RunResult Finish();
+
+ private:
+  void ReportSideFileFailures();
+
+  std::string logPath_;
+  RunSettings settings_;
+  DecoderState& state_;
+  RunObserver& observer_;
+  OutputFileFactory& files_;
+  int logFd_ = -1;
+  SideFile tlm_;
+  SideFile raw_;
+  bool tlmReported_ = false;
+  bool rawReported_ = false;
+  bool anyShowAllReport_ = false;
+  long long frameNumber_ = 0;
+  TelemetryRecord scratch_;
+  RunResult result_;
 };
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
