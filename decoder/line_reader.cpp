@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,40 +46,46 @@ bool LineReader::Fill() {
 bool LineReader::Next(std::string_view& line) {
   if (error_ != 0) return false;
   for (;;) {
-    if (skipLf_ && begin_ < end_) {
-      if (buffer_[begin_] == '\n') ++begin_;
-      skipLf_ = false;
+    if (skipLf_) {
+      if (begin_ < end_) {
+        if (buffer_[begin_] == '\n') ++begin_;
+        skipLf_ = false;
+      } else if (!eof_) {
+        if (!Fill()) return false;
+        continue;
+      } else if (holdPartial_) {
+        return false;  // the LF may still come
+      } else {
+        skipLf_ = false;
+      }
     }
-    if (!skipLf_ || eof_) {
-      skipLf_ = false;
-      const char* data = buffer_.data();
-      if (!crKnown_ || nextCr_ < begin_) {
-        nextCr_ = FindByte(data, begin_, end_, '\r');
-        crKnown_ = true;
-      }
-      if (!lfKnown_ || nextLf_ < begin_) {
-        nextLf_ = FindByte(data, begin_, end_, '\n');
-        lfKnown_ = true;
-      }
-      const std::size_t stop = std::min(nextCr_, nextLf_);
-      if (stop < end_) {
-        line = std::string_view(data + begin_, stop - begin_);
-        begin_ = stop + 1;
-        if (data[stop] == '\r') {
-          if (begin_ < end_) {
-            if (data[begin_] == '\n') ++begin_;
-          } else {
-            skipLf_ = true;
-          }
+    const char* data = buffer_.data();
+    if (!crKnown_ || nextCr_ < begin_) {
+      nextCr_ = FindByte(data, begin_, end_, '\r');
+      crKnown_ = true;
+    }
+    if (!lfKnown_ || nextLf_ < begin_) {
+      nextLf_ = FindByte(data, begin_, end_, '\n');
+      lfKnown_ = true;
+    }
+    const std::size_t stop = std::min(nextCr_, nextLf_);
+    if (stop < end_) {
+      line = std::string_view(data + begin_, stop - begin_);
+      begin_ = stop + 1;
+      if (data[stop] == '\r') {
+        if (begin_ < end_) {
+          if (data[begin_] == '\n') ++begin_;
+        } else {
+          skipLf_ = true;
         }
-        return true;
       }
-      if (eof_) {
-        if (begin_ == end_) return false;
-        line = std::string_view(data + begin_, end_ - begin_);
-        begin_ = end_;
-        return true;
-      }
+      return true;
+    }
+    if (eof_) {
+      if (begin_ == end_ || holdPartial_) return false;
+      line = std::string_view(data + begin_, end_ - begin_);
+      begin_ = end_;
+      return true;
     }
     if (!Fill()) return false;
   }

@@ -13,6 +13,12 @@ class LineReader {
  public:
   explicit LineReader(int fd, std::size_t blockSize = 256 * 1024);
 
+  // For a log that is still being written: a last line without its line end is
+  // held back until the end arrives, and reading can go on after the end of
+  // the file was met (Resume).
+  void HoldPartialLastLine(bool hold) { holdPartial_ = hold; }
+  void Resume() { eof_ = false; }
+
   // The next line, valid until the following call. False at the end of the
   // log or on a read error (then error() is the errno).
   bool Next(std::string_view& line);
@@ -26,6 +32,7 @@ class LineReader {
   std::size_t begin_ = 0;  // start of the unread bytes
   std::size_t end_ = 0;    // end of the bytes read so far
   bool eof_ = false;
+  bool holdPartial_ = false;
   bool skipLf_ = false;  // the previous line ended in a CR that closed a block
   // Where the next CR and LF lie at or after begin_ (end_ when there is none in
   // the buffer), so that no byte is searched twice.

@@ -74,3 +74,40 @@ TEST(LineReader, ReportsAReadError) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+TEST(LineReader, HoldsAPartialLastLineUntilItsEndArrives) {
+  char path[] = "/tmp/orva-grow-XXXXXX";
+  const int writer = ::mkstemp(path);
+  ASSERT_GE(writer, 0);
+  const int fd = ::open(path, O_RDONLY);
+  ::unlink(path);
+  auto append = [&](std::string_view bytes) {
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+  LineReader reader(fd, 4);
+  reader.HoldPartialLastLine(true);
+  std::vector<std::string> lines;
+  auto drain = [&] {
+    reader.Resume();
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+  };
+
+  append("a\r\nb");
+  drain();
+  EXPECT_EQ(lines, std::vector<std::string>{"a"});
+  append("c\r");
+  drain();
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc"}));
+  append("\nd\n");  // the LF completes the CR LF of "bc", it is no empty line
+  drain();
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "d"}));
+  ::close(fd);
+  ::close(writer);
+}
+
+}  // namespace
+}  // namespace orva
