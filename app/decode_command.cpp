@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "decode_options.h"
 #include "decoder/about.h"
-#include "decoder/decode_run.h"
-#include "decoder/frame_rows.h"
+#include "follow_log.h"
+#include "log_stats.h"
 
 namespace orva {
 namespace {
@@ -27,6 +28,8 @@ constexpr const char* kUsage =
     "  --raw              write the RAW file (every accepted line) beside the log\n"
     "  --tlm              write the TLM file (header and every report) beside the log\n"
     "  --format FORMAT    csv (default) or jsonl\n"
+    "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM\n"
+    "  --stats            print a summary of LOG instead of rows (jsonl: one JSON object)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -34,31 +37,10 @@ constexpr const char* kUsage =
     "Exit status: 0 rows printed, 1 no frame found, 2 usage error or unreadable log,\n"
     "3 a side file asked for could not be written completely.\n"
     "\n"
-    "Example: orva-decode --satellite ORVA-2 --format jsonl pass.txt\n";
-
-enum class Format { Csv, Jsonl };
-
-struct Options {
-  RunSettings settings;
-  Format format = Format::Csv;
-  std::string log;
-};
-
-class StderrObserver final : public RunObserver {
- public:
-  explicit StderrObserver(std::FILE* err) : err_(err) {}
-  void SetSatelliteLabel(std::string_view) override {}
-  void EchoLine(std::string_view) override {}
-  void Message(std::string_view text) override {
-    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
-  }
-  void ClearFrameList() override {}
-  void AddFrame(int) override {}
-
- private:
-  std::FILE* err_;
-};
+    "Examples:\n"
+    "  orva-decode --satellite ORVA-2 --format jsonl pass.txt\n"
+    "  orva-decode --follow --format jsonl pass.txt | jq .values\n"
+    "  orva-decode --stats pass.txt\n";
 
 int UsageError(std::FILE* err, const std::string& what) {
   std::fprintf(err, "orva-decode: %s\nTry 'orva-decode --help' for more information.\n",
@@ -66,10 +48,64 @@ int UsageError(std::FILE* err, const std::string& what) {
   return kExitUsage;
 }
 
+class StatsObserver final : public StderrObserver {
+ public:
+  using StderrObserver::StderrObserver;
+  void ReportStored(int, const TelemetryRecord& record) override { stats.Add(record); }
+  LogStats stats;
+};
+
+int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  RunSettings settings = options.settings;
+  settings.showAll = false;
+  settings.numberPastLimit = true;
+  auto state = std::make_unique<DecoderState>();
+  StatsObserver observer(err);
+  const RunResult result = DecodeLogFile(options.log, settings, *state, observer);
+  if (result.end == RunEnd::LogUnreadable) return kExitUsage;
+  const std::string text =
+      options.format == Format::Jsonl ? observer.stats.Json(result) : observer.stats.Text(result);
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "orva-decode: cannot write the output: %s\n", std::strerror(errno));
+    return kExitUsage;
+  }
+  if (result.readFailed) return kExitUsage;
+  if (result.sideFileFailed) return kExitSideFile;
+  return result.reports > 0 ? kExitRows : kExitNoRows;
+}
+
+int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  // The decoder keeps 2,500 frames with their reports: too big for the stack.
+  auto state = std::make_unique<DecoderState>();
+  StderrObserver observer(err);
+  const RunResult result = DecodeLogFile(options.log, options.settings, *state, observer);
+  if (result.end == RunEnd::LogUnreadable) return kExitUsage;
+
+  RowWriter rows(out, options.format);
+  rows.Header();
+  int count = 0;
+  if (result.end == RunEnd::FirstFrame) {
+    for (int frame = 1; frame <= state->FrameCount; ++frame, ++count) {
+      rows.Row(frame, state->Records[static_cast<std::size_t>(frame)]);
+    }
+  } else if (result.end == RunEnd::ShowAllSlot) {
+    rows.Row(0, state->Records[0]);
+    ++count;
+  }
+  if (!rows.Flush()) {
+    std::fprintf(err, "orva-decode: cannot write the output: %s\n", std::strerror(errno));
+    return kExitUsage;
+  }
+  if (result.readFailed) return kExitUsage;
+  if (result.sideFileFailed) return kExitSideFile;
+  return count > 0 ? kExitRows : kExitNoRows;
+}
+
 }  // namespace
 
 int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  Options options;
+  DecodeOptions options;
   options.settings.writeRaw = false;
   options.settings.writeTlm = false;
   bool haveLog = false;
@@ -86,8 +122,7 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     std::string_view name = arg;
     std::string_view value;
     bool hasValue = false;
-    if (const std::size_t eq = arg.find('=');
-        arg.starts_with("--") && eq != std::string_view::npos) {
+    if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
       hasValue = true;
@@ -98,21 +133,26 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
       value = argv[++i];
       return true;
     };
-    if (name == "--") {
+    auto flag = [&](std::string_view flagName, bool& target) {
+      if (name != flagName || hasValue) return false;
+      target = true;
+      return true;
+    };
+    bool help = false;
+    bool version = false;
+    if (name == "--" && !hasValue) {
       optionsEnded = true;
-    } else if (name == "--help" && !hasValue) {
+    } else if (flag("--help", help)) {
       std::fputs(kUsage, out);
       return 0;
-    } else if (name == "--version" && !hasValue) {
-      std::fprintf(out, "orva-decode (%s) %s    (%s)\n", about::kTitle, about::kVersion,
+    } else if (flag("--version", version)) {
+      std::fprintf(out, "orva-decode (%s) Version %s    (%s)\n", about::kTitle, about::kVersion,
                    about::kVersionDate);
       return 0;
-    } else if (name == "--show-all" && !hasValue) {
-      options.settings.showAll = true;
-    } else if (name == "--raw" && !hasValue) {
-      options.settings.writeRaw = true;
-    } else if (name == "--tlm" && !hasValue) {
-      options.settings.writeTlm = true;
+    } else if (flag("--show-all", options.settings.showAll) ||
+               flag("--raw", options.settings.writeRaw) ||
+               flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
+               flag("--stats", options.stats)) {
     } else if (name == "--satellite") {
       if (!takeValue()) return UsageError(err, "option --satellite needs a NAME");
       options.settings.designator = std::string(value);
@@ -130,38 +170,13 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     }
   }
   if (!haveLog) return UsageError(err, "no LOG given");
-
-  // The decoder keeps 2,500 frames with their reports: too big for the stack.
-  auto state = std::make_unique<DecoderState>();
-  StderrObserver observer(err);
-  const RunResult result = DecodeLogFile(options.log, options.settings, *state, observer);
-  if (result.end == RunEnd::LogUnreadable) return kExitUsage;
-
-  std::string text;
-  if (options.format == Format::Csv) text = CsvHeader();
-  int rows = 0;
-  auto addRow = [&](int frame) {
-    const TelemetryRecord& record = state->Records[static_cast<std::size_t>(frame)];
-    if (options.format == Format::Csv) {
-      AppendCsvRow(text, frame, record);
-    } else {
-      AppendJsonRow(text, frame, record);
-    }
-    ++rows;
-  };
-  if (result.end == RunEnd::FirstFrame) {
-    for (int frame = 1; frame <= state->FrameCount; ++frame) addRow(frame);
-  } else if (result.end == RunEnd::ShowAllSlot) {
-    addRow(0);
+  if (options.follow && options.stats) {
+    return UsageError(err, "--follow and --stats cannot be used together");
   }
-  std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fprintf(err, "orva-decode: cannot write the output: %s\n", std::strerror(errno));
-    return kExitUsage;
-  }
-  if (result.readFailed) return kExitUsage;
-  if (result.sideFileFailed) return kExitSideFile;
-  return rows > 0 ? kExitRows : kExitNoRows;
+
+  if (options.follow) return FollowLog(options, out, err);
+  if (options.stats) return PrintStats(options, out, err);
+  return PrintRows(options, out, err);
 }
 
 }  // namespace orva

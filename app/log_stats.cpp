@@ -1,0 +1,198 @@
+#include "log_stats.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orva {
+namespace {
+
+// Lists stop growing here; the counts go on.
+constexpr std::size_t kListLimit = 20;
+constexpr std::array<const char*, 5> kTypeNames = {"00", "01", "10", "11", "other"};
+
+std::string Number3(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", n);
+  return buf;
+}
+
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, result.ptr);
+}
+
+std::string RangeText(const std::pair<int, int>& range) {
+  return range.first == range.second ? Number3(range.first)
+                                     : Number3(range.first) + "-" + Number3(range.second);
+}
+
+}  // namespace
+
+void LogStats::AddSequence(std::string_view field) {
+  int n = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') {
+      ++sequence_.nonNumeric;
+      return;
+    }
+    n = n * 10 + (c - '0');
+  }
+  if (previous_ < 0) {
+    ++sequence_.inOrder;
+    previous_ = n;
+    return;
+  }
+  const int step = (n - previous_ + 1000) % 1000;
+  if (step == 0) {
+    ++sequence_.duplicates;
+    if (sequence_.duplicateNumbers.size() < kListLimit) sequence_.duplicateNumbers.push_back(n);
+  } else if (step == 1) {
+    ++sequence_.inOrder;
+    if (n == 0) ++sequence_.wraps;
+  } else if (step <= 500) {
+    // Forward with a gap; numbers wrap from 999 to 000 along the way.
+    sequence_.missing += step - 1;
+    if (n < previous_) ++sequence_.wraps;
+    const int first = (previous_ + 1) % 1000;
+    const int last = (n + 999) % 1000;
+    auto add = [&](int a, int b) {
+      if (sequence_.missingRanges.size() < kListLimit) sequence_.missingRanges.emplace_back(a, b);
+    };
+    if (first <= last) {
+      add(first, last);
+    } else {
+      add(first, 999);
+      add(0, last);
+    }
+  } else {
+    ++sequence_.backSteps;
+  }
+  previous_ = n;
+}
+
+void LogStats::Add(const TelemetryRecord& record) {
+  AddSequence(std::string_view(record.Report).substr(2, 3));
+  const std::string_view type = std::string_view(record.StatusBits).substr(0, 2);
+  std::size_t typeIndex = 4;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (type == kTypeNames[i]) typeIndex = i;
+  }
+  ++byType_[typeIndex];
+  for (int i = 0; i < kChannelCount; ++i) {
+    if (!record.Written.test(static_cast<std::size_t>(i))) continue;
+    Channel& c = channels_[static_cast<std::size_t>(i)];
+    const double v = record.Values[static_cast<std::size_t>(i)];
+    if (c.count == 0 || v < c.min) c.min = v;
+    if (c.count == 0 || v > c.max) c.max = v;
+    c.sum += v;
+    ++c.count;
+  }
+}
+
+std::string LogStats::Text(const RunResult& run) const {
+  std::string out;
+  auto line = [&](const std::string& label, const std::string& value) {
+    out += label;
+    out.append(label.size() < 18 ? 18 - label.size() : 1, ' ');
+    out += value;
+    out += '\n';
+  };
+  line("Lines read:", std::to_string(run.linesRead));
+  line("Lines accepted:", std::to_string(run.linesAccepted));
+  line("Reports:", std::to_string(run.reports));
+  std::string types;
+  for (std::size_t i = 0; i < byType_.size(); ++i) {
+    if (i == 4 && byType_[i] == 0) continue;
+    if (!types.empty()) types += "   ";
+    types += std::string(kTypeNames[i]) + ": " + std::to_string(byType_[i]);
+  }
+  line("Frames by type:", types);
+
+  const Sequence& s = sequence_;
+  line("Sequence:", std::to_string(s.inOrder) + " in order");
+  std::string missing = std::to_string(s.missing);
+  if (!s.missingRanges.empty()) {
+    missing += " (";
+    for (std::size_t i = 0; i < s.missingRanges.size(); ++i) {
+      if (i > 0) missing += ", ";
+      missing += RangeText(s.missingRanges[i]);
+    }
+    missing += s.missingRanges.size() == kListLimit ? ", ...)" : ")";
+  }
+  line("  missing:", missing);
+  std::string dups = std::to_string(s.duplicates);
+  if (!s.duplicateNumbers.empty()) {
+    dups += " (";
+    for (std::size_t i = 0; i < s.duplicateNumbers.size(); ++i) {
+      if (i > 0) dups += ", ";
+      dups += Number3(s.duplicateNumbers[i]);
+    }
+    dups += s.duplicateNumbers.size() == kListLimit ? ", ...)" : ")";
+  }
+  line("  duplicates:", dups);
+  line("  wraps 999-000:", std::to_string(s.wraps));
+  if (s.backSteps > 0) line("  back steps:", std::to_string(s.backSteps));
+  if (s.nonNumeric > 0) line("  not numeric:", std::to_string(s.nonNumeric));
+
+  bool header = false;
+  for (int i = 0; i < kChannelCount; ++i) {
+    const Channel& c = channels_[static_cast<std::size_t>(i)];
+    if (c.count == 0) continue;
+    if (!header) {
+      out += "Channels:             count          min         mean          max\n";
+      header = true;
+    }
+    const ChannelInfo& info = Channels()[static_cast<std::size_t>(i)];
+    // Six significant digits are plenty for reading a summary.
+    char row[200];
+    std::snprintf(row, sizeof row, "  %-16s %8lld %12.6g %12.6g %12.6g  %s\n",
+                  TrimmedName(info).c_str(), c.count, c.min, c.sum / static_cast<double>(c.count),
+                  c.max, info.Unit.c_str());
+    out += row;
+  }
+  return out;
+}
+
+std::string LogStats::Json(const RunResult& run) const {
+  std::string out = "{\"lines_read\":" + std::to_string(run.linesRead) +
+                    ",\"lines_accepted\":" + std::to_string(run.linesAccepted) +
+                    ",\"reports\":" + std::to_string(run.reports) + ",\"frames_by_type\":{";
+  for (std::size_t i = 0; i < byType_.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::string("\"") + kTypeNames[i] + "\":" + std::to_string(byType_[i]);
+  }
+  const Sequence& s = sequence_;
+  out += "},\"sequence\":{\"in_order\":" + std::to_string(s.inOrder) +
+         ",\"missing\":" + std::to_string(s.missing) + ",\"missing_ranges\":[";
+  for (std::size_t i = 0; i < s.missingRanges.size(); ++i) {
+    if (i > 0) out += ',';
+    out += "[" + std::to_string(s.missingRanges[i].first) + "," +
+           std::to_string(s.missingRanges[i].second) + "]";
+  }
+  out += "],\"duplicates\":" + std::to_string(s.duplicates) + ",\"duplicate_numbers\":[";
+  for (std::size_t i = 0; i < s.duplicateNumbers.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(s.duplicateNumbers[i]);
+  }
+  out += "],\"wraps\":" + std::to_string(s.wraps) +
+         ",\"back_steps\":" + std::to_string(s.backSteps) +
+         ",\"non_numeric\":" + std::to_string(s.nonNumeric) + "},\"channels\":{";
+  bool first = true;
+  for (int i = 0; i < kChannelCount; ++i) {
+    const Channel& c = channels_[static_cast<std::size_t>(i)];
+    if (c.count == 0) continue;
+    if (!first) out += ',';
+    first = false;
+    const ChannelInfo& info = Channels()[static_cast<std::size_t>(i)];
+    out += "\"" + TrimmedName(info) + "\":{\"unit\":\"" + info.Unit +
+           "\",\"count\":" + std::to_string(c.count) + ",\"min\":" + JsonNumber(c.min) +
+           ",\"mean\":" + JsonNumber(c.sum / static_cast<double>(c.count)) +
+           ",\"max\":" + JsonNumber(c.max) + "}";
+  }
+  out += "}}\n";
+  return out;
+}
+
+}  // namespace orva
