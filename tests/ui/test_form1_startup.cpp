@@ -1,0 +1,201 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "window_test_support.h"
+
+using namespace orva::test;
+
+Q_DECLARE_METATYPE(QRect)
+
+class Form1StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stateAfterStart() {
+    WindowUnderTest w;
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("ORVA Telemetry Decoder"));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("Label1_8"))->text(),
+             QStringLiteral("5V Ref") + QString(13, QLatin1Char(' ')));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("Label2_8"))->text(), QStringLiteral("V"));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("Label2_0"))->text(), QStringLiteral("°C"));
+
+    auto* selector = w.find<QComboBox>(QStringLiteral("Combo2"));
+    QVERIFY(selector->isEditable());
+    QCOMPARE(selector->count(), 2);
+    QCOMPARE(selector->itemText(0), QStringLiteral("ORVA-1"));
+    QCOMPARE(selector->itemText(1), QStringLiteral("ORVA-2"));
+    QCOMPARE(selector->currentText(), QStringLiteral("ORVA-1"));
+
+    QCOMPARE(w.find<QLabel>(QStringLiteral("Label3"))->text(), QString());
+    QVERIFY(!w.frameList()->isEditable());
+    QCOMPARE(w.frameList()->count(), 0);
+    QCOMPARE(w.values(), QStringList(20, QString()));
+    for (const char* box : {"Text2", "Text3_0", "Text3_1"}) {
+      QCOMPARE(w.text(QLatin1StringView(box)), QString());
+    }
+    QCOMPARE(w.chartCaption(), QString());
+    QCOMPARE(w.chart()->rowCount(), 0);
+    QVERIFY(w.pane()->document()->isEmpty());
+    QVERIFY(!w.find<QCheckBox>(QStringLiteral("Check1"))->isChecked());
+    for (int i = 0; i < 20; ++i) {
+      auto* option = w.find<QRadioButton>(QStringLiteral("Option1_%1").arg(i));
+      QVERIFY(!option->isChecked());
+      QCOMPARE(option->text(), QString());
+      QCOMPARE(
+          w.find<QLineEdit>(QStringLiteral("Text1_%1").arg(i))->palette().color(QPalette::Base),
+          QColor(Qt::white));
+    }
+  }
+
+  void menusAsTheTableGivesThem() {
+    WindowUnderTest w;
+    QMenuBar* bar = w.window->menuBar();
+    QStringList entries;
+    for (QAction* entry : bar->actions()) entries.append(entry->text());
+    QCOMPARE(entries, QStringList({"File", "Settings", "Info"}));
+
+    // No access key, shortcut or separator anywhere.
+    auto items = [&](const char* menu) {
+      QStringList texts;
+      for (QAction* item : w.find<QMenu>(QLatin1StringView(menu))->actions()) {
+        const bool plain = item->shortcut().isEmpty() && !item->isSeparator() &&
+                           !item->text().contains(QLatin1Char('&'));
+        texts.append(plain ? item->text() : QStringLiteral("not plain: ") + item->text());
+      }
+      return texts;
+    };
+    QCOMPARE(items("MnuFile"), QStringList({"Open Text File", "Exit"}));
+    QCOMPARE(items("MnuSettings"), QStringList({"Write RAW File", "Write TLM File"}));
+    for (const char* toggle : {"WriteRAWFile", "WriteTLMFile"}) {
+      QAction* item = w.action(QLatin1StringView(toggle));
+      QVERIFY(item->isCheckable() && item->isChecked());
+      item->trigger();
+      QVERIFY(!item->isChecked());
+      item->trigger();
+      QVERIFY(item->isChecked());
+    }
+    QAction* info = w.action(QStringLiteral("MnuInfo"));
+    QVERIFY(info->menu() == nullptr);
+    QVERIFY(bar->actions().contains(info));
+  }
+
+  void windowIsFixedAndItsInnerAreaIsTheDesignSize() {
+    WindowUnderTest w;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QCOMPARE(w.window->centralWidget()->size(), QSize(659, 646));
+    QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
+    QVERIFY(!(w.window->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+  }
+
+  void controlsSitWhereTheTablesPutThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    auto row = [](const char* name, int l, int t, int w, int h) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h);
+    };
+    row("Text3_0", 8, 8, 401, 19);
+    row("Combo2", 424, 8, 73, 21);
+    row("Combo1", 504, 8, 73, 21);
+    row("Text2", 592, 8, 57, 19);
+    row("Frame2", 8, 40, 641, 257);
+    row("Frame1", 8, 304, 641, 265);
+    row("RichTextBox1", 8, 576, 521, 33);
+    row("Check1", 552, 584, 97, 13);
+    row("CommandExit", 552, 608, 97, 33);
+    row("Text3_1", 8, 616, 521, 19);
+    row("Label3", 8, 216, 73, 33);
+    row("Picture1", 408, 16, 221, 225);
+    row("MSChart1", 8, 16, 625, 241);
+    row("Option1_0", 8, 24, 17, 17);
+    row("Label1_0", 32, 24, 73, 17);
+    row("Text1_0", 112, 24, 49, 19);
+    row("Label2_0", 168, 24, 25, 17);
+    row("Text1_6", 112, 120, 49, 19);
+    row("Option1_7", 208, 24, 17, 17);
+    row("Label1_7", 232, 24, 73, 17);
+    row("Text1_7", 312, 24, 49, 19);
+    row("Label2_7", 368, 24, 25, 17);
+    row("Text1_12", 312, 104, 49, 19);
+    row("Text1_13", 312, 160, 49, 19);
+    row("Text1_16", 312, 208, 49, 19);
+    row("Text1_17", 112, 160, 49, 19);
+    row("Text1_19", 112, 192, 49, 19);
+  }
+
+  void controlsSitWhereTheTablesPutThem() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    WindowUnderTest w;
+    QCOMPARE(w.find<QWidget>(name)->geometry(), geometry);
+  }
+
+  void placeUnderChannelTwelveStaysEmpty() {
+    WindowUnderTest w;
+    auto* frame = w.find<QGroupBox>(QStringLiteral("Frame2"));
+    for (const int x : {210, 240, 320, 370}) QVERIFY(frame->childAt(x, 128) == nullptr);
+  }
+
+  // The mapped fonts must not cut a word off in its fixed box.
+  void captionsFitTheirControls() {
+    WindowUnderTest w;
+    auto fits = [](const QWidget* control, const QString& text) {
+      const int needed = QFontMetrics(control->font()).horizontalAdvance(text);
+      return needed <= control->width();
+    };
+    for (int i = 0; i < 20; ++i) {
+      auto* name = w.find<QLabel>(QStringLiteral("Label1_%1").arg(i));
+      auto* unit = w.find<QLabel>(QStringLiteral("Label2_%1").arg(i));
+      QVERIFY2(fits(name, name->text().trimmed()), qPrintable(name->text()));
+      QVERIFY2(fits(unit, unit->text()), qPrintable(unit->text()));
+    }
+    auto* label3 = w.find<QLabel>(QStringLiteral("Label3"));
+    QVERIFY(fits(label3, QStringLiteral("ORVA-2")));
+    auto* check = w.find<QCheckBox>(QStringLiteral("Check1"));
+    QStyleOptionButton option;
+    option.initFrom(check);
+    option.text = check->text();
+    const QRect textArea =
+        check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check);
+    QVERIFY(QFontMetrics(check->font()).horizontalAdvance(check->text()) <= textArea.width());
+    auto* exit = w.find<QPushButton>(QStringLiteral("CommandExit"));
+    QVERIFY(fits(exit, exit->text()));
+    auto* frame1 = w.find<QGroupBox>(QStringLiteral("Frame1"));
+    QVERIFY(fits(frame1, QStringLiteral(" Channel #19   On Time               Unit: sec ")));
+  }
+
+  void exitClosesEveryWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("menu") << QStringLiteral("MenuFileExit");
+    QTest::newRow("button") << QStringLiteral("CommandExit");
+  }
+
+  void exitClosesEveryWindow() {
+    QFETCH(QString, command);
+    WindowUnderTest w;
+    QWidget other;
+    w.window->show();
+    other.show();
+    if (command == QStringLiteral("CommandExit")) {
+      QTest::mouseClick(w.find<QPushButton>(command), Qt::LeftButton);
+    } else {
+      w.action(command)->trigger();
+    }
+    QVERIFY(!w.window->isVisible());
+    QVERIFY(!other.isVisible());
+  }
+};
+
+QTEST_MAIN(Form1StartupTest)
+#include "test_form1_startup.moc"

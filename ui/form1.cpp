@@ -1,0 +1,228 @@
+#include "form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "channel_chart.h"
+#include "decoder/channel_table.h"
+#include "decoder/decode_run.h"
+#include "face_diagram.h"
+#include "info/info_dialog.h"
+#include "message_pane.h"
+#include "text_decoding.h"
+#include "value_grid.h"
+#include "vb_color.h"
+#include "window_run_observer.h"
+
+namespace orva {
+
+namespace {
+
+constexpr int kChartLabelRowLimit = 200;
+
+QString ChooseLogFile(QWidget* parent) {
+  QString textFiles = QStringLiteral("Text Files (*.txt)");
+  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(),
+                                      textFiles + QStringLiteral(";;All Files (*.*)"), &textFiles);
+}
+
+// The hourglass for the length of a run, also when the run ends early.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+class RunGuard {
+ public:
+  explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunGuard() { flag_ = false; }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QMainWindow(parent),
+      state_(std::make_unique<orva::DecoderState>()),
+      chooseFile_(ChooseLogFile) {
+  buildLayout();
+  connectSignals();
+  Load();
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+Form1::~Form1() = default;
+
+void Form1::connectSignals() {
+  connect(menuTextFileOpen_, &QAction::triggered, this, &Form1::OpenTextFile);
+  connect(menuFileExit_, &QAction::triggered, this, &Form1::ExitProgram);
+  connect(commandExit_, &QPushButton::clicked, this, &Form1::ExitProgram);
+  connect(mnuInfo_, &QAction::triggered, this, [] { ShowInfoDialog(); });
+  // Only the user's edits of the field: a choice from the list, or the
+  // program setting the field, runs no handler.
+  connect(combo2_->lineEdit(), &QLineEdit::textEdited, this, &Form1::OnCombo2Change);
+  // Every pick of the user, also of the entry already chosen; the run's own
+  // selection calls the handler itself.
+  connect(combo1_, &QComboBox::activated, this, &Form1::OnCombo1Click);
+  for (int i = 0; i < orva::kChannelCount; ++i) {
+    connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnOption1Click(i); });
+  }
+}
+
+void Form1::Load() {
+  InitChannelTable();
+  combo2_->addItems({QStringLiteral("ORVA-1"), QStringLiteral("ORVA-2")});
+  combo2_->setCurrentIndex(0);
+  picture1_->DrawFaceDiagram(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+}
+
+void Form1::InitChannelTable() {
+  const orva::ChannelTable& channels = orva::Channels();
+  for (int i = 0; i < orva::kChannelCount; ++i) {
+    const orva::ChannelInfo& channel = channels[static_cast<std::size_t>(i)];
+    grid_->SetCaptions(i, QString::fromStdString(channel.Name),
+                       QString::fromStdString(channel.Unit));
+  }
+  grid_->SetValue(0, QString());
+  grid_->SetValue(1, QString());
+}
+
+void Form1::OpenTextFile() {
+  // The selection handling at the end of a run lets pending events through;
+  // a second command among them must not start a run inside the first.
+  if (runInProgress_) return;
+  OpenLogFile(chooseFile_(this));
+}
+
+void Form1::OpenLogFile(const QString& path) {
+  if (runInProgress_) return;
+  InitChannelTable();
+  text3_[1]->setText(path);
+  if (!path.isEmpty()) DecodeLogFile(path);
+}
+
+QString Form1::Designator() const {
+  // The field shows the chosen list entry, or what the user typed over it.
+  return combo2_->currentText();
+}
+
+void Form1::DecodeLogFile(const QString& path) {
+  RunGuard guard(runInProgress_);
+  WaitCursor wait;
+
+  orva::RunSettings settings;
+  settings.designator = Designator().toStdString();
+  settings.showAll = check1_->isChecked();
+  settings.writeRaw = writeRawFile_->isChecked();
+  settings.writeTlm = writeTlmFile_->isChecked();
+
+  WindowRunObserver run(pane_->lineLimit());
+  const orva::RunResult result =
+      orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run);
+  ApplyRunOutput(run);
+
+  switch (result.end) {
+    case orva::RunEnd::FirstFrame:
+      combo1_->setCurrentIndex(0);
+      OnCombo1Click();
+      ShowRecord(combo1_->itemText(0).toInt());
+      ShowChannelHistory(1);
+      break;
+    case orva::RunEnd::ShowAllSlot:
+      ShowRecord(0);
+      break;
+    case orva::RunEnd::NoFrames:
+    case orva::RunEnd::LogUnreadable:
+      break;  // the run's messages said it
+  }
+}
+
+void Form1::ApplyRunOutput(const WindowRunObserver& run) {
+  if (const auto label = run.satelliteLabel()) label3_->setText(*label);
+  if (run.frameListCleared()) combo1_->clear();
+  combo1_->addItems(run.frames());
+  for (const PanePiece& piece : run.pieces()) {
+    pane_->AppendColoredText(piece.text, FromBgr(piece.bgr));
+  }
+}
+
+void Form1::OnCombo1Click() {
+  const int p = combo1_->currentIndex();
+  if (p < 0) return;
+  text2_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(combo1_->count()));
+  ShowRecord(combo1_->itemText(p).toInt());
+  QCoreApplication::processEvents();
+}
+
+void Form1::ShowRecord(int slot) {
+  if (slot < 0 || slot >= orva::kSlotCount) return;
+  const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
+  const QString decimalPoint = QLocale().decimalPoint();
+  for (int i = 0; i < orva::kChannelCount; ++i) {
+    grid_->SetValue(i, DisplayValue(record.Values[static_cast<std::size_t>(i)], decimalPoint));
+  }
+  text3_[0]->setText(LogText(record.Report));
+  text3_[0]->setCursorPosition(0);
+}
+
+void Form1::OnOption1Click(int channel) {
+  grid_->Highlight(channel);
+  ShowChannelHistory(channel);
+}
+
+void Form1::ShowChannelHistory(int channel) {
+  const orva::ChannelInfo& info = orva::Channels().at(static_cast<std::size_t>(channel));
+  frame1_->setTitle(QStringLiteral(" Channel #%1   %2   Unit: %3 ")
+                        .arg(channel)
+                        .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
+
+  const int n = combo1_->count();
+  const QString decimalPoint = QLocale().decimalPoint();
+  QList<ChartRow> rows;
+  rows.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    ChartRow row;
+    row.frame = combo1_->itemText(i);
+    const int slot = row.frame.toInt();
+    if (slot >= 0 && slot < orva::kSlotCount) {
+      row.value =
+          state_->Records[static_cast<std::size_t>(slot)].Values[static_cast<std::size_t>(channel)];
+    }
+    row.data = DisplayValue(row.value, decimalPoint);
+    if (n <= kChartLabelRowLimit) row.label = row.frame;
+    rows.append(std::move(row));
+  }
+  chart_->SetRows(std::move(rows));
+}
+
+void Form1::OnCombo2Change(const QString& text) {
+  label3_->setText(text);
+}
+
+void Form1::ExitProgram() {
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+}  // namespace orva

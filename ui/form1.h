@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "decoder/record_store.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace orva {
+
+class ChannelChart;
+class FaceDiagram;
+class MessagePane;
+class ValueGrid;
+class WindowRunObserver;
+
+// The main window. It owns the decoder's state for the life of the program,
+// every control, and all wiring between them.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Asks the user for a log; "" when cancelled. Tests put their own here.
+  using FileChooser = std::function<QString(QWidget* parent)>;
+
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+  // "Open Text File": the dialog, then OpenLogFile with its answer.
+  void OpenTextFile();
+  // The command's steps after the dialog; an empty path starts no run.
+  void OpenLogFile(const QString& path);
+
+  void ShowRecord(int slot);
+  void ShowChannelHistory(int channel);
+
+  const orva::DecoderState& decoderState() const { return *state_; }
+
+ private:
+  void buildLayout();
+  void buildMenus();
+  void connectSignals();
+  void Load();
+
+  void InitChannelTable();
+  void DecodeLogFile(const QString& path);
+  void ApplyRunOutput(const WindowRunObserver& run);
+  QString Designator() const;
+  void OnCombo1Click();
+  void OnOption1Click(int channel);
+  void OnCombo2Change(const QString& text);
+  void ExitProgram();
+
+  std::unique_ptr<orva::DecoderState> state_;
+  FileChooser chooseFile_;
+  bool runInProgress_ = false;
+
+  QMenu* mnuFile_ = nullptr;
+  QMenu* mnuSettings_ = nullptr;
+  QAction* menuTextFileOpen_ = nullptr;
+  QAction* menuFileExit_ = nullptr;
+  QAction* writeRawFile_ = nullptr;
+  QAction* writeTlmFile_ = nullptr;
+  QAction* mnuInfo_ = nullptr;
+
+  QFrame* line1_ = nullptr;
+  QFrame* line2_ = nullptr;
+  QLineEdit* text3_[2] = {};
+  QComboBox* combo2_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
+  QGroupBox* frame1_ = nullptr;
+  std::unique_ptr<ValueGrid> grid_;
+  QLabel* label3_ = nullptr;
+  FaceDiagram* picture1_ = nullptr;
+  ChannelChart* chart_ = nullptr;
+  MessagePane* pane_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QPushButton* commandExit_ = nullptr;
+};
+
+}  // namespace orva

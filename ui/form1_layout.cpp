@@ -1,0 +1,169 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "channel_chart.h"
+#include "face_diagram.h"
+#include "form1.h"
+#include "info/fonts.h"
+#include "message_pane.h"
+#include "mono_font.h"
+#include "twips.h"
+#include "value_grid.h"
+#include "vb_color.h"
+
+namespace orva {
+
+namespace {
+
+// The inner area below the menu bar, 9885 × 9690 twips.
+constexpr int kInnerWidth = 659;
+constexpr int kInnerHeight = 646;
+
+// The desktop's scroll-bar colour has no palette role of its own; this is the
+// grey that the window was designed with.
+constexpr quint32 kScrollBarGrey = 0xC8C8C8;
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& geometry) {
+  widget->setObjectName(QLatin1StringView(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QFrame* MakeLine(QWidget* parent, const char* name, int x1, int y, int x2) {
+  auto* line = Place(new QFrame(parent), name,
+                     QRect(TwipsToPx(x1), TwipsToPx(y), TwipsToPx(x2) - TwipsToPx(x1), 1));
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setLineWidth(1);
+  return line;
+}
+
+void SetColours(QWidget* widget, const QColor& back, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, back);
+  palette.setColor(QPalette::Window, back);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::WindowText, text);
+  widget->setPalette(palette);
+}
+
+QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* name, const QRect& geometry, bool border) {
+  auto* box = Place(new QLineEdit(parent), name, geometry);
+  box->setReadOnly(true);
+  box->setFrame(border);
+  box->setTextMargins(0, 0, 0, 0);
+  return box;
+}
+
+}  // namespace
+
+void Form1::buildLayout() {
+  setWindowTitle(QStringLiteral("ORVA Telemetry Decoder"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFont(MsSansSerif(8.25));
+
+  auto* inner = new QWidget(this);
+  inner->setObjectName(QStringLiteral("Form1Inner"));
+  inner->setFixedSize(kInnerWidth, kInnerHeight);
+  setCentralWidget(inner);
+  // The window takes its size from the menu bar and the inner area, and the
+  // user cannot change it.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  const QPalette desktop = palette();
+  const QColor buttonFace = desktop.color(QPalette::Button);
+
+  line1_ = MakeLine(inner, "Line1", 0, 0, 10560);
+
+  text3_[0] = MakeReadOnlyBox(inner, "Text3_0", TwipsRect(120, 120, 6015, 285), true);
+  text3_[0]->setFont(MsSansSerif(8.25, true));
+  SetColours(text3_[0], FromBgr(kScrollBarGrey), desktop.color(QPalette::Text));
+
+  combo2_ = Place(new QComboBox(inner), "Combo2", TwipsRect(6360, 120, 1095, 315));
+  combo2_->setEditable(true);
+  combo2_->setInsertPolicy(QComboBox::NoInsert);
+  // Without a completer the field never completes what the user types, and
+  // Enter matches a list entry only with the exact case: the designator test
+  // is case-sensitive.
+  combo2_->setCompleter(nullptr);
+  combo2_->setEditText(QStringLiteral("Combo2"));
+
+  combo1_ = Place(new QComboBox(inner), "Combo1", TwipsRect(7560, 120, 1095, 315));
+
+  text2_ = MakeReadOnlyBox(inner, "Text2", TwipsRect(8880, 120, 855, 285), false);
+  SetColours(text2_, buttonFace, desktop.color(QPalette::ButtonText));
+
+  line2_ = MakeLine(inner, "Line2", 120, 480, 10560);
+
+  frame2_ = Place(new QGroupBox(QStringLiteral("Telemetry"), inner), "Frame2",
+                  TwipsRect(120, 600, 9615, 3855));
+  grid_ = std::make_unique<ValueGrid>(frame2_);
+
+  label3_ = Place(new QLabel(frame2_), "Label3", TwipsRect(120, 3240, 1095, 495));
+  label3_->setFont(MsSansSerif(13.5));
+  SetColours(label3_, desktop.color(QPalette::Window), FromBgr(0x800080));
+
+  picture1_ = Place(new FaceDiagram(frame2_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
+
+  frame1_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
+  frame1_->setFont(MsSansSerif(9.75, true));
+  chart_ = Place(new ChannelChart(frame1_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
+  chart_->setFont(MsSansSerif(8.25));
+  chart_->chart()->setFont(MsSansSerif(8.25));
+  chart_->setToolTip(QStringLiteral("graphical value"));
+
+  pane_ = Place(new MessagePane(inner), "RichTextBox1", TwipsRect(120, 8640, 7815, 495));
+  pane_->setFont(CourierFont(9.75));
+  SetColours(pane_, FromBgr(0xE0E0E0), desktop.color(QPalette::Text));
+
+  check1_ = Place(new QCheckBox(QStringLiteral("show all values"), inner), "Check1",
+                  TwipsRect(8280, 8760, 1455, 195));
+
+  commandExit_ = Place(new QPushButton(QStringLiteral("Exit"), inner), "CommandExit",
+                       TwipsRect(8280, 9120, 1455, 495));
+  commandExit_->setFont(MsSansSerif(8.25, true));
+
+  text3_[1] = MakeReadOnlyBox(inner, "Text3_1", TwipsRect(120, 9240, 7815, 285), false);
+  SetColours(text3_[1], buttonFace, FromBgr(0x000000));
+
+  buildMenus();
+}
+
+void Form1::buildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MenuBar"));
+
+  mnuFile_ = bar->addMenu(QStringLiteral("File"));
+  mnuFile_->setObjectName(QStringLiteral("MnuFile"));
+  menuTextFileOpen_ = mnuFile_->addAction(QStringLiteral("Open Text File"));
+  menuTextFileOpen_->setObjectName(QStringLiteral("MenuTextFileOpen"));
+  menuFileExit_ = mnuFile_->addAction(QStringLiteral("Exit"));
+  menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
+
+  mnuSettings_ = bar->addMenu(QStringLiteral("Settings"));
+  mnuSettings_->setObjectName(QStringLiteral("MnuSettings"));
+  writeRawFile_ = mnuSettings_->addAction(QStringLiteral("Write RAW File"));
+  writeRawFile_->setObjectName(QStringLiteral("WriteRAWFile"));
+  writeTlmFile_ = mnuSettings_->addAction(QStringLiteral("Write TLM File"));
+  writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
+  for (QAction* toggle : {writeRawFile_, writeTlmFile_}) {
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+  }
+
+  // A menu-bar entry of its own: it acts on a click and opens no drop-down.
+  mnuInfo_ = bar->addAction(QStringLiteral("Info"));
+  mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+}  // namespace orva

@@ -1,0 +1,65 @@
+#include "window_run_observer.h"
+
+#include "text_decoding.h"
+
+namespace orva {
+
+void WindowRunObserver::SetSatelliteLabel(std::string_view designator) {
+  // Called for every accepted line, nearly always with the same designator.
+  if (labelSet_ && designator == label_) return;
+  labelSet_ = true;
+  label_.assign(designator);
+}
+
+std::optional<QString> WindowRunObserver::satelliteLabel() const {
+  if (!labelSet_) return std::nullopt;
+  return LogText(label_);
+}
+
+QString& WindowRunObserver::PieceFor(quint32 bgr) {
+  if (pieces_.empty() || pieces_.back().bgr != bgr) pieces_.push_back({QString(), bgr});
+  return pieces_.back().text;
+}
+
+void WindowRunObserver::EchoLine(std::string_view line) {
+  QString& text = PieceFor(kEchoColour);
+  AppendLogText(text, line);
+  text.append(QLatin1Char('\n'));
+  ++lineFeeds_;
+  if (lineLimit_ > 0 && lineFeeds_ > 2 * qsizetype(lineLimit_)) DropOldLines();
+}
+
+void WindowRunObserver::Message(std::string_view text) {
+  QString& piece = PieceFor(kMessageColour);
+  const qsizetype before = piece.size();
+  AppendLogText(piece, text);
+  lineFeeds_ += QStringView(piece).mid(before).count(QLatin1Char('\n'));
+}
+
+void WindowRunObserver::ClearFrameList() {
+  frameListCleared_ = true;
+  frames_.clear();
+}
+
+void WindowRunObserver::AddFrame(int frameNumber) {
+  frames_.append(QString::number(frameNumber));
+}
+
+// Keeps the text behind the (lineLimit + 1)-th line feed from the end: the
+// latest lineLimit whole lines and whatever follows the last line feed.
+void WindowRunObserver::DropOldLines() {
+  qsizetype toSkip = lineLimit_ + 1;
+  for (auto piece = pieces_.end(); piece != pieces_.begin();) {
+    --piece;
+    QString& text = piece->text;
+    for (qsizetype i = text.size(); i-- > 0;) {
+      if (text[i] != QLatin1Char('\n') || --toSkip > 0) continue;
+      text.remove(0, i + 1);
+      pieces_.erase(pieces_.begin(), piece);
+      lineFeeds_ = lineLimit_;
+      return;
+    }
+  }
+}
+
+}  // namespace orva

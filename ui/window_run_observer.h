@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decoder/decode_run.h"
+
+namespace orva {
+
+// A piece of the message pane's text in one colour (&HBBGGRR).
+struct PanePiece {
+  QString text;
+  quint32 bgr = 0;
+};
+
+// Collects what a decoding run tells the window. The window handles no event
+// while the run lasts, so nothing of this can be seen before the run ends; the
+// window applies it in one go afterwards, which gives the pane the same
+// characters and colours as inserting line by line, in a few large pieces.
+// Of the pane's text only the latest lineLimit lines are kept, since the pane
+// keeps no more than that.
+class WindowRunObserver final : public orva::RunObserver {
+ public:
+  static constexpr quint32 kEchoColour = 0xFF0000;     // blue
+  static constexpr quint32 kMessageColour = 0x0000FF;  // red
+
+  explicit WindowRunObserver(int lineLimit) : lineLimit_(lineLimit) {}
+
+  void SetSatelliteLabel(std::string_view designator) override;
+  void EchoLine(std::string_view line) override;
+  void Message(std::string_view text) override;
+  void ClearFrameList() override;
+  void AddFrame(int frameNumber) override;
+
+  std::optional<QString> satelliteLabel() const;
+  bool frameListCleared() const { return frameListCleared_; }
+  const QStringList& frames() const { return frames_; }
+  const std::vector<PanePiece>& pieces() const { return pieces_; }
+
+ private:
+  QString& PieceFor(quint32 bgr);
+  void DropOldLines();
+
+  int lineLimit_;
+  bool labelSet_ = false;
+  std::string label_;
+  bool frameListCleared_ = false;
+  QStringList frames_;
+  std::vector<PanePiece> pieces_;
+  qsizetype lineFeeds_ = 0;
+};
+
+}  // namespace orva
