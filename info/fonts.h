@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+
+namespace orva {
+
+// The windows are laid out for "MS Sans Serif" at 96 dots per inch. Liberation Sans has nearly
+// its widths, so texts fit their fixed boxes; DejaVu Sans is the fallback. The size is set in
+// pixels because the boxes are fixed in pixels, whatever the screen's dots per inch.
+QFont MsSansSerif(qreal points, bool bold = false);
+
+}  // namespace orva
