@@ -4,7 +4,9 @@ SAN_BUILD  ?= build-sanitize
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-sanitize bench clean
+PREFIX     ?= /usr/local
+
+.PHONY: all deps build run test test-sanitize bench install package clean
 
 all: build
 
@@ -34,6 +36,13 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run-bench $(BENCH_BUILD)
+
+# PREFIX sets where, DESTDIR (for packagers) a staging root in front of it.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD)
