@@ -71,12 +71,18 @@ void ChannelChart::FitAxes() {
   const int n = rowCount();
   const bool labelled = n > 0 && !rows_.front().label.isEmpty();
   rowAxis_->setLabelsVisible(n == 0 || labelled);
-  if (n <= 1) {
-    rowAxis_->setRange(0, 2);
-    rowAxis_->setTickInterval(1);
+  const double rowLow = n <= 1 ? 0 : 0.5;
+  const double rowHigh = n <= 1 ? 2 : n + 0.5;
+  const double step = n <= 1 ? 1 : NiceStep(n - 1);
+  // Half a row of room at either end keeps the first and last markers whole.
+  // The axis makes a label for every tick at once: the coarser step goes in
+  // before the wider range, or a long history briefly gets thousands of them.
+  if (step >= rowAxis_->tickInterval()) {
+    rowAxis_->setTickInterval(step);
+    rowAxis_->setRange(rowLow, rowHigh);
   } else {
-    rowAxis_->setRange(1, n);
-    rowAxis_->setTickInterval(NiceStep(n - 1));
+    rowAxis_->setRange(rowLow, rowHigh);
+    rowAxis_->setTickInterval(step);
   }
 
   double low = std::numeric_limits<double>::infinity();
@@ -93,9 +99,11 @@ void ChannelChart::FitAxes() {
     low -= pad;
     high += pad;
   } else {
+    // A little room above and below, but an axis of values that never cross
+    // zero does not cross it for the room.
     const double pad = (high - low) * 0.05;
-    low -= pad;
-    high += pad;
+    low = low >= 0 ? std::max(0.0, low - pad) : low - pad;
+    high = high <= 0 ? std::min(0.0, high + pad) : high + pad;
   }
   valueAxis_->setRange(low, high);
   valueAxis_->applyNiceNumbers();

@@ -13,9 +13,15 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setUndoRedoEnabled(false);  // an undo stack would hold a second copy of every run's echo
   setMaximumBlockCount(lineLimit_);
+  // Log lines are long and have few blanks; breaking anywhere keeps every
+  // character in view without a horizontal scroll bar, which the pane has no
+  // height for.
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document()->setDocumentMargin(1);
+  // Two lines of the font fill the pane exactly; any margin would leave only
+  // the caret's empty line in view after a run.
+  document()->setDocumentMargin(0);
 }
 
 void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {

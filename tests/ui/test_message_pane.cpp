@@ -93,6 +93,22 @@ class MessagePaneTest : public QObject {
     QCOMPARE(pane.toPlainText(), QStringLiteral("line 5\nline 6\n"));
   }
 
+  void caretStaysInView() {
+    MessagePane pane;
+    pane.resize(521, 33);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QString lines;
+    for (int i = 0; i < 60; ++i) {
+      lines +=
+          QStringLiteral("2007-12-03 14:22:41 ORVA-1>APRS,ARISS,qAR,DK0XX-10:T#%1,100\n").arg(i);
+    }
+    pane.AppendColoredText(lines, kBlue);
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
+    pane.AppendColoredText(QStringLiteral("more\n"), kRed);
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
+  }
+
   // The window applies a run's output in a few large pieces; the pane must end
   // up as if every line had been inserted on its own.
   void runOutputMatchesLineByLineInsertion_data() {
