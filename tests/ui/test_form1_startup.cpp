@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include "info/info_dialog.h"
 #include "window_test_support.h"
 
 using namespace orva::test;
@@ -173,6 +175,27 @@ class Form1StartupTest : public QObject {
     QVERIFY(fits(exit, exit->text()));
     auto* frame1 = w.find<QGroupBox>(QStringLiteral("Frame1"));
     QVERIFY(fits(frame1, QStringLiteral(" Channel #19   On Time               Unit: sec ")));
+  }
+
+  void infoOpensOneDialogAndExitClosesIt() {
+    WindowUnderTest w;
+    w.window->show();
+    QAction* info = w.action(QStringLiteral("MnuInfo"));
+    info->trigger();
+    info->trigger();
+    auto openDialogs = [] {
+      int count = 0;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<orva::InfoDialog*>(top) && top->isVisible()) ++count;
+      }
+      return count;
+    };
+    QCOMPARE(openDialogs(), 1);
+    QVERIFY(w.window->isVisible());
+
+    w.action(QStringLiteral("MenuFileExit"))->trigger();
+    QCOMPARE(openDialogs(), 0);
+    QVERIFY(!w.window->isVisible());
   }
 
   void exitClosesEveryWindow_data() {
