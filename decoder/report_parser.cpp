@@ -1,6 +1,7 @@
 #include "report_parser.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -100,13 +101,27 @@ double ParseDecimalC(const std::string& text) {
 double ReadNumber(std::string_view s) {
   if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'O')) {
     const int base = s[1] == 'H' ? 16 : 8;
-    double value = 0;
+    const int bitsPerDigit = base == 16 ? 4 : 3;
+    // Summing digit by digit in a double would round again at every digit once
+    // the integer passes 2^53. Instead the leading 61 to 64 bits are kept
+    // exactly, the rest only as a count and a flag for whether any was set, so
+    // the integer is rounded to a double once, as a decimal one is.
+    std::uint64_t leading = 0;
+    int droppedBits = 0;
+    bool droppedOne = false;
     for (std::size_t i = 2; i < s.size(); ++i) {
       const int d = DigitValue(s[i], base);
       if (d < 0) break;
-      value = value * base + d;
+      if ((leading >> (64 - bitsPerDigit)) == 0) {
+        leading = (leading << bitsPerDigit) | static_cast<std::uint64_t>(d);
+      } else {
+        // Past 2^1024 the result is infinity anyway; the cap keeps the count
+        // from overflowing on a field of hundreds of millions of digits.
+        droppedBits = std::min(droppedBits + bitsPerDigit, 2048);
+        droppedOne = droppedOne || d != 0;
+      }
     }
-    return value;
+    return std::ldexp(static_cast<double>(leading | (droppedOne ? 1 : 0)), droppedBits);
   }
   std::size_t i = 0;
   bool negative = false;

@@ -51,6 +51,18 @@ TEST(LeadingNumber, OutOfRangeBecomesInfinity) {
   EXPECT_EQ(LeadingNumber("-1E400"), -std::numeric_limits<double>::infinity());
 }
 
+// Found by the report fuzzer: 2^53 + 1 lies halfway between two doubles, so a
+// reading that rounds after every digit loses the digit's carry and ends one
+// step too low. Read as a whole integer, hexadecimal, octal and decimal agree.
+TEST(LeadingNumber, LongHexAndOctalIntegersAreRoundedOnlyOnce) {
+  EXPECT_EQ(LeadingNumber("&H20000000000001F"), 144115188075855904.0);  // 2^57 + 31
+  EXPECT_EQ(LeadingNumber("&H20000000000001F"), LeadingNumber("144115188075855903"));
+  EXPECT_EQ(LeadingNumber("&O4000000000000000017"), 72057594037927952.0);  // 2^56 + 15
+  EXPECT_EQ(LeadingNumber("&O4000000000000000017"), LeadingNumber("72057594037927951"));
+  EXPECT_EQ(LeadingNumber("&HFFFFFFFFFFFFFFFF"), 18446744073709551616.0);
+  EXPECT_EQ(LeadingNumber("&H" + std::string(300, 'F')), std::numeric_limits<double>::infinity());
+}
+
 struct FindCase {
   const char* line;
   std::size_t position;
