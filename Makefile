@@ -2,11 +2,13 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize bench install package clean
+.PHONY: all deps build run test test-sanitize bench fuzz fuzz-build fuzz-smoke install package clean
 
 all: build
 
@@ -25,6 +27,7 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
+	if [ "$$CI" = true ]; then $(MAKE) fuzz-smoke; fi
 
 # The decoding core and orva-decode under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -36,6 +39,18 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run-bench $(BENCH_BUILD)
+
+# libFuzzer targets of the decoding core, built with clang in a build folder of their own.
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	./fuzz/run-targets $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# CI: every committed seed once, then each target for a few seconds.
+fuzz-smoke: fuzz-build
+	./fuzz/run-targets --replay $(FUZZ_BUILD) 10
 
 # PREFIX sets where, DESTDIR (for packagers) a staging root in front of it.
 install: build

@@ -1,0 +1,105 @@
+// The log's line reader over arbitrary bytes, read in arbitrary pieces.
+//
+// Input: byte 0 picks the reader's block size (1 to 256), byte 1 how many
+// piece sizes follow (0 to 7), then one byte per piece size (1 to 256); the
+// rest is the log. The log is read twice: whole, as a run reads it, and handed
+// over piece by piece as a growing log, as orva-decode --follow reads it.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "decoder/line_reader.h"
+#include "reference.h"
+
+namespace {
+
+using orva::LineReader;
+using orva::fuzz::ReferenceLine;
+
+struct MemoryFile {
+  MemoryFile() : fd(::memfd_create("orva-fuzz-log", MFD_CLOEXEC)) { FUZZ_CHECK(fd >= 0); }
+  ~MemoryFile() { ::close(fd); }
+  // pwrite leaves the read offset alone, so the reader sees the file grow.
+  void Append(std::string_view bytes) {
+    FUZZ_CHECK(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(size)) ==
+               static_cast<ssize_t>(bytes.size()));
+    size += bytes.size();
+  }
+  int fd;
+  std::size_t size = 0;
+};
+
+void Drain(LineReader& reader, std::vector<std::string>& lines) {
+  std::string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  FUZZ_CHECK(reader.error() == 0);
+}
+
+void CheckSame(const std::vector<std::string>& lines, const std::vector<ReferenceLine>& expected,
+               std::size_t count) {
+  FUZZ_CHECK(lines.size() == count);
+  for (std::size_t i = 0; i < count; ++i) FUZZ_CHECK(lines[i] == expected[i].text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t blockSize = input.empty() ? 1 : 1 + static_cast<std::uint8_t>(input[0]);
+  if (!input.empty()) input.remove_prefix(1);
+  std::vector<std::size_t> pieces;
+  if (!input.empty()) {
+    const std::size_t count = static_cast<std::uint8_t>(input[0]) % 8;
+    input.remove_prefix(1);
+    for (std::size_t i = 0; i < count && !input.empty(); ++i) {
+      pieces.push_back(1 + static_cast<std::uint8_t>(input[0]));
+      input.remove_prefix(1);
+    }
+  }
+  if (pieces.empty()) pieces.push_back(input.size() + 1);
+  const std::vector<ReferenceLine> expected = orva::fuzz::ReferenceLines(input);
+
+  {
+    MemoryFile log;
+    log.Append(input);
+    LineReader reader(log.fd, blockSize);
+    std::vector<std::string> lines;
+    Drain(reader, lines);
+    CheckSame(lines, expected, expected.size());
+    std::string_view line;
+    FUZZ_CHECK(!reader.Next(line));
+  }
+
+  {
+    MemoryFile log;
+    LineReader reader(log.fd, blockSize);
+    reader.HoldPartialLastLine(true);
+    std::vector<std::string> lines;
+    std::size_t written = 0;
+    for (std::size_t piece = 0; written < input.size(); ++piece) {
+      const std::size_t n = std::min(pieces[piece % pieces.size()], input.size() - written);
+      log.Append(input.substr(written, n));
+      written += n;
+      reader.Resume();
+      Drain(reader, lines);
+      // Every line whose end has arrived is out, and no line before its end.
+      std::size_t complete = 0;
+      while (complete < expected.size() && expected[complete].end < written) ++complete;
+      CheckSame(lines, expected, complete);
+    }
+    // The log is complete now: a last line without a line end comes out too.
+    reader.HoldPartialLastLine(false);
+    reader.Resume();
+    Drain(reader, lines);
+    CheckSame(lines, expected, expected.size());
+  }
+  return 0;
+}
