@@ -146,10 +146,11 @@ RunResult DecodeSession::Finish() {
   ReportSideFileFailures();
   result_.sideFileFailed = tlmReported_ || rawReported_;
 
-  if (result_.reportsBeyondLimit > 0) {
-    observer_.Message(std::to_string(result_.reportsBeyondLimit) +
-                      " reports lay beyond the 2500-frame limit: they were echoed and written "
-                      "to the side files, but not listed.\n");
+  if (const long long beyond = result_.reportsBeyondLimit; beyond > 0) {
+    observer_.Message(std::to_string(beyond) +
+                      (beyond == 1 ? " report lay beyond the 2500-frame limit: it was echoed"
+                                   : " reports lay beyond the 2500-frame limit: they were echoed") +
+                      " and written to the side files, but not listed.\n");
   }
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
