@@ -46,6 +46,18 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// A line edit silently drops what lies beyond its maximum length. Raising the
+// limit is no cure: a line edit lays out its whole text, some 70 bytes for each
+// character, so a 16 MB report would take a gigabyte. The cut is marked instead.
+QString CutToLength(QString text, int length) {
+  if (text.size() <= length) return text;
+  qsizetype keep = length - 1;
+  if (text[keep - 1].isHighSurrogate()) --keep;
+  text.truncate(keep);
+  text.append(QChar(0x2026));
+  return text;
+}
+
 class RunGuard {
  public:
   explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
@@ -182,7 +194,7 @@ void Form1::ShowRecord(int slot) {
   for (int i = 0; i < orva::kChannelCount; ++i) {
     grid_->SetValue(i, DisplayValue(record.Values[static_cast<std::size_t>(i)], decimalPoint));
   }
-  text3_[0]->setText(LogText(record.Report));
+  text3_[0]->setText(CutToLength(LogText(record.Report), text3_[0]->maxLength()));
   text3_[0]->setCursorPosition(0);
 }
 
