@@ -151,7 +151,8 @@ void Form1::DecodeLogFile(const QString& path) {
 
   WindowRunObserver run(pane_->lineLimit());
   const orva::RunResult result =
-      orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run);
+      orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run,
+                          outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   ApplyRunOutput(run);
 
   switch (result.end) {

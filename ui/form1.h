@@ -22,6 +22,7 @@ namespace orva {
 class ChannelChart;
 class FaceDiagram;
 class MessagePane;
+class OutputFileFactory;
 class ValueGrid;
 class WindowRunObserver;
 
@@ -38,6 +39,9 @@ class Form1 : public QMainWindow {
   ~Form1() override;
 
   void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  // Where runs write their side files (not owned); null for the disk. Tests put
+  // failing files here: they run as root, so permissions cannot stop a write.
+  void SetOutputFiles(OutputFileFactory* files) { outputFiles_ = files; }
 
   // "Open Text File": the dialog, then OpenLogFile with its answer.
   void OpenTextFile();
@@ -66,6 +70,7 @@ class Form1 : public QMainWindow {
 
   std::unique_ptr<orva::DecoderState> state_;
   FileChooser chooseFile_;
+  OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
 
   QMenu* mnuFile_ = nullptr;
