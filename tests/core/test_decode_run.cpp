@@ -259,5 +259,31 @@ TEST_F(DecodeRunTest, ASideFileFailingMidRunGivesOneMessageAndTheRunGoesOn) {
   EXPECT_TRUE(result.sideFileFailed);
 }
 
+// The kernel cuts a RAW write short in the middle of a line: the run goes on,
+// the file ends with the last whole line, and the one message gives the
+// system's reason.
+TEST_F(DecodeRunTest, ACutShortWriteInARunLeavesOnlyWholeLines) {
+  const std::string report = "T#001,1,2,3,4,5,00000000";
+  constexpr std::size_t kLine = 94;  // every line, with its CR LF
+  std::string bytes =
+      "ORVA-1>" + report + " " + std::string(kLine - 10 - report.size(), '.') + "\r\n";
+  while (bytes.size() < 300000) bytes += "ORVA-1>beacon " + std::string(kLine - 16, '.') + "\r\n";
+  const std::string log = Log("cut.txt", bytes);
+  Outcome run;
+  {
+    testing::FileSizeLimit limit(100050);
+    run.result = DecodeLogFile(log, RunSettings{}, *state, run.observer);
+  }
+  EXPECT_EQ(run.result.end, RunEnd::FirstFrame);
+  EXPECT_TRUE(run.result.sideFileFailed);
+  EXPECT_EQ(run.observer.echoed.size(), bytes.size() / kLine);
+  EXPECT_EQ(run.observer.messages,
+            std::vector<std::string>{"Writing the RAW file " + (dir / "cut.raw") +
+                                     " failed: File too large; it holds only the lines "
+                                     "written before.\n"});
+  EXPECT_EQ(ReadFile(dir / "cut.raw"), bytes.substr(0, 100050 / kLine * kLine));
+  EXPECT_EQ(ReadFile(dir / "cut.tlm"), kTlmHeader + bytes.substr(7, kLine - 9) + "\r\n");
+}
+
 }  // namespace
 }  // namespace orva
