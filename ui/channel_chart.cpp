@@ -33,7 +33,11 @@ ChannelChart::ChannelChart(QWidget* parent)
       series_(new QLineSeries(chart_)),
       rowAxis_(new QValueAxis(chart_)),
       valueAxis_(new QValueAxis(chart_)) {
+  // The view comes with a chart of its own, which setChart gives up but does
+  // not delete.
+  const QChart* placeholder = chart();
   setChart(chart_);
+  delete placeholder;
   setRenderHint(QPainter::Antialiasing);
   chart_->legend()->hide();
   chart_->setBackgroundRoundness(0);
