@@ -5,10 +5,12 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+# CI builds the whole suite under the sanitizers; locally the core is enough for a quick check.
+SAN_GUI    ?= $(if $(filter true,$(CI)),ON,OFF)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize bench fuzz fuzz-build fuzz-smoke install package clean
+.PHONY: all deps build run test test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke install package clean
 
 all: build
 
@@ -27,13 +29,18 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
-	if [ "$$CI" = true ]; then $(MAKE) fuzz-smoke; fi
+	if [ "$$CI" = true ]; then $(MAKE) test-valgrind fuzz-smoke; fi
 
-# The decoding core and orva-decode under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer: the core and orva-decode,
+# and with SAN_GUI=ON (always in CI) the window tests too.
 test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVA_SANITIZE=ON -DORVA_BUILD_GUI=OFF
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVA_SANITIZE=ON -DORVA_BUILD_GUI=$(SAN_GUI)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# One run of the window's decoding-run tests under valgrind's memcheck.
+test-valgrind: build
+	./scripts/valgrind-window-run $(BUILD)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF
