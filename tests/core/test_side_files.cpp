@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "decoder/side_files.h"
 #include "test_support.h"
 
@@ -106,24 +103,15 @@ namespace {
 // The file-size limit makes the kernel refuse a write part-way, as a full disk does.
 TEST(SideFile, ACutShortWriteLeavesOnlyWholeLines) {
   testing::TempDir dir;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = 100000;
-  ::setrlimit(RLIMIT_FSIZE, &limited);
-
   SideFile file;
-  ASSERT_TRUE(file.Open(DiskFiles(), dir / "cut.raw"));
   const std::string line = "ORVA-1>APRS:T#001,1,2,3,4,5,00000000";
-  for (int i = 0; i < 10000; ++i) file.AppendLine(line);
-  const bool finished = file.Finish();
-
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  bool finished = true;
+  {
+    testing::FileSizeLimit limit(100000);
+    EXPECT_TRUE(file.Open(DiskFiles(), dir / "cut.raw"));
+    for (int i = 0; i < 10000; ++i) file.AppendLine(line);
+    finished = file.Finish();
+  }
 
   EXPECT_FALSE(finished);
   EXPECT_EQ(file.errorText(), "File too large");

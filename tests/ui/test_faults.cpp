@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "../file_size_limit.h"
 #include "decoder/side_files.h"
 #include "window_test_support.h"
 
@@ -133,31 +134,6 @@ class FailingDisk final : public orva::OutputFileFactory {
 
   std::string extension_;
   int okWrites_;
-};
-
-// While it lives, no file of this process may grow past `bytes`: the kernel
-// cuts a write short at the limit and refuses the next, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &signal_);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::sigaction(SIGXFSZ, &signal_, nullptr);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  struct sigaction signal_ {};
-  rlimit saved_{};
 };
 
 }  // namespace
@@ -320,7 +296,7 @@ class FaultsTest : public QObject {
     const QString log = WriteFile(path("pass.txt"), bytes);
     WindowUnderTest w;
     {
-      FileSizeLimit limit(kLimit);
+      orva::testing::FileSizeLimit limit(kLimit);
       w.open(log);
     }
 
