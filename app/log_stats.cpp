@@ -1,7 +1,8 @@
 #include "log_stats.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstdio>
+
+#include "decoder/frame_rows.h"
 
 namespace orva {
 namespace {
@@ -17,15 +18,28 @@ std::string Number3(int n) {
 }
 
 std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, result.ptr);
+  std::string text;
+  AppendJsonNumber(text, value);
+  return text;
 }
 
 std::string RangeText(const std::pair<int, int>& range) {
   return range.first == range.second ? Number3(range.first)
                                      : Number3(range.first) + "-" + Number3(range.second);
+}
+
+// "3 (001, 004-005)": a count, then what the list kept, marked when it was cut.
+template <typename T, typename Format>
+std::string CountWithList(long long count, const std::vector<T>& items, Format format) {
+  std::string text = std::to_string(count);
+  if (items.empty()) return text;
+  text += " (";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += format(items[i]);
+  }
+  text += items.size() == kListLimit ? ", ...)" : ")";
+  return text;
 }
 
 }  // namespace
@@ -112,26 +126,8 @@ std::string LogStats::Text(const RunResult& run) const {
 
   const Sequence& s = sequence_;
   line("Sequence:", std::to_string(s.inOrder) + " in order");
-  std::string missing = std::to_string(s.missing);
-  if (!s.missingRanges.empty()) {
-    missing += " (";
-    for (std::size_t i = 0; i < s.missingRanges.size(); ++i) {
-      if (i > 0) missing += ", ";
-      missing += RangeText(s.missingRanges[i]);
-    }
-    missing += s.missingRanges.size() == kListLimit ? ", ...)" : ")";
-  }
-  line("  missing:", missing);
-  std::string dups = std::to_string(s.duplicates);
-  if (!s.duplicateNumbers.empty()) {
-    dups += " (";
-    for (std::size_t i = 0; i < s.duplicateNumbers.size(); ++i) {
-      if (i > 0) dups += ", ";
-      dups += Number3(s.duplicateNumbers[i]);
-    }
-    dups += s.duplicateNumbers.size() == kListLimit ? ", ...)" : ")";
-  }
-  line("  duplicates:", dups);
+  line("  missing:", CountWithList(s.missing, s.missingRanges, RangeText));
+  line("  duplicates:", CountWithList(s.duplicates, s.duplicateNumbers, Number3));
   line("  wraps 999-000:", std::to_string(s.wraps));
   if (s.backSteps > 0) line("  back steps:", std::to_string(s.backSteps));
   if (s.nonNumeric > 0) line("  not numeric:", std::to_string(s.nonNumeric));

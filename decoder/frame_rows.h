@@ -15,6 +15,9 @@ bool IsValidUtf8(std::string_view bytes);
 // CSV: "frame,status_bits,<channel> [<unit>] ×20,report", one row per frame,
 // RFC 4180 quoting, LF line ends. A channel the run did not write into the slot
 // is an empty cell. Report and status bits are the log's bytes unchanged.
+// A number in shortest round-trip form; a non-finite one is null.
+void AppendJsonNumber(std::string& out, double value);
+
 std::string CsvHeader();
 void AppendCsvRow(std::string& out, int frame, const TelemetryRecord& record);
 
