@@ -10,7 +10,8 @@ SAN_GUI    ?= $(if $(filter true,$(CI)),ON,OFF)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke install package clean
+.PHONY: all deps build run test check-deps test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke \
+        install uninstall package clean
 
 all: build
 
@@ -23,13 +24,21 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the window, not every test program: the first window comes up much sooner.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target orva-decoder
 	./$(BUILD)/bin/orva-decoder
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
 	if [ "$$CI" = true ]; then $(MAKE) test-valgrind fuzz-smoke; fi
+	$(MAKE) check-deps
+
+# Every Debian package the build folders read must come from scripts/install-deps (or be on
+# a fresh machine), so that a package installed here by hand cannot hide a missing one.
+check-deps:
+	./scripts/check-deps $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer: the core and orva-decode,
 # and with SAN_GUI=ON (always in CI) the window tests too.
@@ -59,10 +68,16 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	./fuzz/run-targets --replay $(FUZZ_BUILD) 10
 
-# PREFIX sets where, DESTDIR (for packagers) a staging root in front of it.
+# PREFIX sets where, DESTDIR (for packagers) a staging root in front of it. The install notes
+# the files (install_manifest.txt) and the folders it creates, for make uninstall.
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	./scripts/install-tracked $(BUILD) "$(DESTDIR)" $(PREFIX)
 
+# Removes what the latest make install put there, and the folders it created once empty.
+uninstall:
+	./scripts/uninstall-tracked $(BUILD)
+
+# Two packages: orva-decode (the command-line tool) and orva-decoder (the window).
 package: build
 	cd $(BUILD) && cpack -G DEB
 

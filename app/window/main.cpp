@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.OrvaDecoder"));
   QApplication::setWindowIcon(orva::AppIcon());
 
   orva::Form1 window;
