@@ -1,9 +1,7 @@
 #include <QGroupBox>
-#include <QLineSeries>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 
 #include "window_test_support.h"
 
@@ -24,6 +22,23 @@ QList<int> HighlightedBoxes(const WindowUnderTest& w) {
       boxes.append(-1);
   }
   return boxes;
+}
+
+// Whole numbers from first to last at most, evenly spaced by 1, 2 or 5 times a
+// power of ten, each a multiple of that step.
+bool IsRoundSequence(const QStringList& labels, int first, int last) {
+  if (labels.size() < 2) return false;
+  const int step = labels[1].toInt() - labels[0].toInt();
+  int base = step;
+  while (base % 10 == 0 && base > 0) base /= 10;
+  if (base != 1 && base != 2 && base != 5) return false;
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    bool ok = false;
+    const int v = labels[i].toInt(&ok);
+    if (!ok || v < first || v > last || v % step != 0) return false;
+    if (i > 0 && v - labels[i - 1].toInt() != step) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,7 +75,7 @@ class ChannelChartTest : public QObject {
     WindowUnderTest w;
     QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_3")), Qt::LeftButton);
     QCOMPARE(w.chart()->rowCount(), 0);
-    QCOMPARE(w.chart()->series()->count(), 0);
+    QCOMPARE(w.chart()->rowAxisLabels(), QStringList());
   }
 
   void rowsFollowTheFrameList() {
@@ -68,17 +83,21 @@ class ChannelChartTest : public QObject {
     w.open(CopyFixture(*dir_, QStringLiteral("window_run.txt")));
     QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_12")), Qt::LeftButton);
     QCOMPARE(w.chart()->rowCount(), 3);
-    const QStringList data = {"0", "10", "0"};
+    // Only the second frame's report carried channel 12; the others have no
+    // data and no point.
+    const QStringList data = {"", "10", ""};
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
+      QCOMPARE(w.chart()->row(i).present, i == 1);
       QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
-      QCOMPARE(w.chart()->series()->at(i), QPointF(i + 1, data[i].toDouble()));
     }
+    QCOMPARE(w.chart()->row(1).value, 10.0);
   }
 
   void rowsAreLabelledUpTo200_data() {
     QTest::addColumn<int>("frames");
     QTest::addColumn<bool>("labelled");
+    QTest::newRow("2") << 2 << true;
     QTest::newRow("200") << 200 << true;
     QTest::newRow("201") << 201 << false;
   }
@@ -94,11 +113,12 @@ class ChannelChartTest : public QObject {
       QCOMPARE(w.chart()->row(i).label, labelled ? QString::number(i + 1) : QString());
       QCOMPARE(w.chart()->row(i).frame, QString::number(i + 1));
     }
-    QCOMPARE(w.chart()->rowAxis()->labelsVisible(), labelled);
+    // The frame axis has numbers however many rows carry labels.
+    QVERIFY(IsRoundSequence(w.chart()->rowAxisLabels(), 1, frames));
     // Channel 1 of frame n is T(n): the axis takes in every value.
     const double last = w.chart()->row(frames - 1).value;
-    QVERIFY(w.chart()->valueAxis()->min() <= w.chart()->row(0).value);
-    QVERIFY(w.chart()->valueAxis()->max() >= last);
+    QVERIFY(w.chart()->valueRange().low <= w.chart()->row(0).value);
+    QVERIFY(w.chart()->valueRange().high >= last);
   }
 
   // The run charts channel 1 but leaves the buttons and the highlight alone.
