@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -85,7 +86,17 @@ int main(int argc, char* argv[]) {
   auto* chart = window.findChild<orva::ChannelChart*>(QStringLiteral("MSChart1"));
   auto* position = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
   if (!chart || !position) return 1;
-  window.ShowChannelHistory(1);
+  // The worst case: every one of the 2,500 rows has a point, where a real
+  // channel has one in about every fourth frame.
+  QList<orva::ChartRow> rows;
+  for (int i = 0; i < frames->count(); ++i) {
+    orva::ChartRow row;
+    row.frame = frames->itemText(i);
+    row.value = 20 + 10 * std::sin(i / 40.0) + (i % 7) * 0.3;
+    row.data = QString::number(row.value);
+    rows.append(row);
+  }
+  chart->SetRows(rows, 1);
   QCoreApplication::processEvents();
   std::vector<double> steps;
   const QPointF centre = chart->plotArea().center();
@@ -109,11 +120,12 @@ int main(int argc, char* argv[]) {
 
   // A click on a point until its frame is on screen: the list's choice, the
   // boxes and the chart's mark drawn.
-  chart->ResetZoom();
+  window.ShowChannelHistory(1);
   QCoreApplication::processEvents();
   std::vector<double> clicks;
   for (int i = 0; i < 30; ++i) {
-    const int row = (i * 83 + 7) % chart->rowCount();
+    int row = (i * 83 + 7) % chart->rowCount();
+    while (!chart->row(row).present) row = (row + 1) % chart->rowCount();
     const QPointF at = chart->PointPosition(row);
     const auto begin = Clock::now();
     QMouseEvent press(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::LeftButton,
