@@ -131,8 +131,26 @@ void ChannelChart::FitAxes() {
     low = low >= 0 ? std::max(0.0, low - pad) : low - pad;
     high = high <= 0 ? std::min(0.0, high + pad) : high + pad;
   }
-  fullValueRange_ = RoundOutwards({low, high}, 6);
+  dataValueRange_ = {low, high};
+  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
   SetView(fullRowRange_, fullValueRange_);
+}
+
+int ChannelChart::ValueTickLimit(double plotHeight) const {
+  return std::max(2, static_cast<int>(plotHeight / (QFontMetricsF(font()).height() * 2.2)));
+}
+
+void ChannelChart::resizeEvent(QResizeEvent* event) {
+  // The number of ticks that fit changes with the height; a chart showing
+  // everything keeps its ends on labelled ticks.
+  const bool everything = rowRange_ == fullRowRange_ && valueRange_ == fullValueRange_;
+  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
+  if (everything) {
+    SetView(fullRowRange_, fullValueRange_);
+  } else {
+    SetView(rowRange_, valueRange_);
+  }
+  QWidget::resizeEvent(event);
 }
 
 void ChannelChart::ResetZoom() {
@@ -163,18 +181,18 @@ void ChannelChart::SetView(AxisRange rows, AxisRange values) {
 
 QRectF ChannelChart::PlotAreaIn(const QRect& area) const {
   const QFontMetricsF fm(font());
-  // Wide enough for the longest label the value axis can get at this height.
+  const double top = fm.height() / 2 + 4;
+  const double bottom = 2 * fm.height() + 8;
+  const double height = std::max(10.0, area.height() - top - bottom);
+  // Wide enough for the longest label the value axis gets at this height.
   double labelWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
-  const int maxTicks = std::max(2, static_cast<int>(area.height() / (fm.height() * 2.2)));
-  const AxisTicks ticks = RoundTicks(valueRange_, maxTicks);
+  const AxisTicks ticks = RoundTicks(valueRange_, ValueTickLimit(height));
   for (const double v : ticks.values) {
     labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickLabel(v, ticks.decimals)));
   }
   const double left = fm.height() + 6 + labelWidth + 6;
-  const double bottom = 2 * fm.height() + 8;
-  return QRectF(area.left() + left, area.top() + fm.height() / 2 + 4,
-                std::max(10.0, area.width() - left - 12),
-                std::max(10.0, area.height() - bottom - fm.height() / 2 - 4));
+  return QRectF(area.left() + left, area.top() + top, std::max(10.0, area.width() - left - 12),
+                height);
 }
 
 QRectF ChannelChart::plotArea() const {
@@ -215,9 +233,7 @@ QStringList ChannelChart::rowAxisLabels() const {
 
 QStringList ChannelChart::valueAxisLabels() const {
   QStringList labels;
-  const QFontMetricsF fm(font());
-  const int maxTicks = std::max(2, static_cast<int>(plotArea().height() / (fm.height() * 2.2)));
-  const AxisTicks ticks = RoundTicks(valueRange_, maxTicks);
+  const AxisTicks ticks = RoundTicks(valueRange_, ValueTickLimit(plotArea().height()));
   for (const double v : ticks.values) labels.append(TickLabel(v, ticks.decimals));
   return labels;
 }
@@ -252,8 +268,7 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
   };
 
   // Value axis: grid lines, labels and the unit.
-  const int valueTicks = std::max(2, static_cast<int>(plot.height() / (fm.height() * 2.2)));
-  const AxisTicks vt = RoundTicks(valueRange_, valueTicks);
+  const AxisTicks vt = RoundTicks(valueRange_, ValueTickLimit(plot.height()));
   for (const double v : vt.values) {
     const double y = yOf(v);
     painter.setPen(kGridColour);

@@ -96,6 +96,7 @@ class ChannelChart : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -103,6 +104,8 @@ class ChannelChart : public QWidget {
   enum class Drag { None, Pending, Rubber, Pan };
 
   void FitAxes();
+  // How many value ticks fit a plot of this height.
+  int ValueTickLimit(double plotHeight) const;
   void SetView(AxisRange rows, AxisRange values);
   QRectF PlotAreaIn(const QRect& area) const;
   double RowAt(double x, const QRectF& plot) const;
@@ -130,6 +133,7 @@ class ChannelChart : public QWidget {
   AxisRange valueRange_{0, 1};
   AxisRange fullRowRange_{0, 2};
   AxisRange fullValueRange_{0, 1};
+  AxisRange dataValueRange_{0, 1};  // the values with a little room, not yet rounded
 
   Drag drag_ = Drag::None;
   Qt::MouseButton dragButton_ = Qt::NoButton;

@@ -49,11 +49,18 @@ AxisTicks WholeTicks(AxisRange range, int maxTicks) {
 }
 
 AxisRange RoundOutwards(AxisRange range, int maxTicks) {
-  const double step = RoundStep(range.span(), maxTicks, 0);
-  const double low = std::floor(range.low / step + 1e-9) * step;
-  const double high = std::ceil(range.high / step - 1e-9) * step;
-  if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return range;
-  return {low, high};
+  // Widening can call for a coarser step, whose ticks would then miss the
+  // ends; the range is widened again by that step until the two agree.
+  AxisRange rounded = range;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const double step = RoundStep(rounded.span(), maxTicks, 0);
+    const double low = std::floor(range.low / step + 1e-9) * step;
+    const double high = std::ceil(range.high / step - 1e-9) * step;
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return rounded;
+    rounded = {low, high};
+    if (RoundStep(rounded.span(), maxTicks, 0) == step) break;
+  }
+  return rounded;
 }
 
 QString TickLabel(double value, int decimals, const QLocale& locale) {

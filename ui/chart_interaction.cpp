@@ -113,7 +113,11 @@ void ChannelChart::mouseMoveEvent(QMouseEvent* event) {
     // A tip on screen follows the pointer from frame to frame.
     if (QToolTip::isVisible()) {
       const QString tip = TipAt(pos);
-      if (!tip.isEmpty()) QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+      if (tip.isEmpty()) {
+        QToolTip::hideText();
+      } else {
+        QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+      }
     }
     return;
   }

@@ -2,6 +2,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "window_test_support.h"
 
@@ -119,6 +120,64 @@ class ChannelChartTest : public QObject {
     const double last = w.chart()->row(frames - 1).value;
     QVERIFY(w.chart()->valueRange().low <= w.chart()->row(0).value);
     QVERIFY(w.chart()->valueRange().high >= last);
+  }
+
+  // However many frames, the frame axis shows a few round frame numbers and
+  // the value axis round numbers that take in every value.
+  void axesHaveRoundTicks_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("2 frames") << 2 << 0.2944 << 0.2944;
+    QTest::newRow("7 frames") << 7 << -33.49 << 53.19;
+    QTest::newRow("2,500 frames") << 2500 << 0.00012 << 0.00019;
+    QTest::newRow("large values") << 300 << 1200000.0 << 9800000.0;
+  }
+
+  void axesHaveRoundTicks() {
+    QFETCH(int, frames);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    orva::ChannelChart chart;
+    chart.resize(625, 241);
+    QList<orva::ChartRow> rows;
+    for (int i = 0; i < frames; ++i) {
+      orva::ChartRow row;
+      row.frame = QString::number(i + 1);
+      row.value = frames == 1 ? low : low + (high - low) * i / (frames - 1);
+      rows.append(row);
+    }
+    chart.SetRows(rows, 1);
+
+    const QStringList frameLabels = chart.rowAxisLabels();
+    QVERIFY2(IsRoundSequence(frameLabels, 1, frames), qPrintable(frameLabels.join(' ')));
+    QVERIFY(frameLabels.size() <= 15);
+
+    const QStringList valueLabels = chart.valueAxisLabels();
+    QVERIFY2(valueLabels.size() >= 2 && valueLabels.size() <= 12,
+             qPrintable(valueLabels.join(' ')));
+    QList<double> ticks;
+    for (const QString& label : valueLabels) {
+      bool ok = false;
+      ticks.append(label.toDouble(&ok));
+      QVERIFY2(ok, qPrintable(label));
+    }
+    const double step = ticks[1] - ticks[0];
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    QVERIFY2(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 ||
+                 std::abs(mantissa - 5) < 1e-6,
+             qPrintable(valueLabels.join(' ')));
+    for (qsizetype i = 1; i < ticks.size(); ++i) {
+      QVERIFY(std::abs(ticks[i] - ticks[i - 1] - step) < step * 1e-6);
+    }
+    // The full view starts and ends on a labelled tick around the data.
+    QVERIFY(chart.valueRange().low <= low && chart.valueRange().high >= high);
+    QVERIFY(std::abs(ticks.first() - chart.valueRange().low) < step * 1e-6);
+    QVERIFY2(
+        std::abs(ticks.last() - chart.valueRange().high) < step * 1e-6,
+        qPrintable(
+            valueLabels.join(QLatin1Char(' ')) +
+            QStringLiteral(" / %1..%2").arg(chart.valueRange().low).arg(chart.valueRange().high)));
   }
 
   // The run charts channel 1 but leaves the buttons and the highlight alone.
