@@ -121,7 +121,7 @@ class ChannelChart : public QWidget {
   void SaveCsv();
   void SavePng();
   void SaveSvg();
-  bool WriteFile(const QString& path, const QByteArray& bytes);
+  bool WriteFile(const QString& kind, const QString& path, const QByteArray& bytes);
 
   QList<ChartRow> rows_;
   // The rows that have a point, ascending: only finite values of frames that

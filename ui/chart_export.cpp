@@ -63,7 +63,7 @@ void ChannelChart::CopyValues() {
   QApplication::clipboard()->setText(ValuesAsText());
 }
 
-bool ChannelChart::WriteFile(const QString& path, const QByteArray& bytes) {
+bool ChannelChart::WriteFile(const QString& kind, const QString& path, const QByteArray& bytes) {
   // The bytes go to a temporary file beside the target, which takes the
   // target's name only once all of them are on disk: a failure leaves the
   // target as it was.
@@ -73,7 +73,8 @@ bool ChannelChart::WriteFile(const QString& path, const QByteArray& bytes) {
   }
   const QString reason = file.errorString();
   file.cancelWriting();
-  emit saveFailed(tr("Could not save %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
+  emit saveFailed(
+      tr("Cannot write the %1 file %2: %3\n").arg(kind, QDir::toNativeSeparators(path), reason));
   return false;
 }
 
@@ -83,7 +84,7 @@ void ChannelChart::SaveCsv() {
           ? chooseSave_(this, tr("Save values as CSV"), tr("CSV files (*.csv);;All Files (*)"))
           : AskWhereToSave(this, tr("Save values as CSV"), tr("CSV files (*.csv);;All Files (*)"),
                            QStringLiteral("csv"));
-  if (!path.isEmpty()) WriteFile(path, ValuesAsCsv());
+  if (!path.isEmpty()) WriteFile(QStringLiteral("CSV"), path, ValuesAsCsv());
 }
 
 void ChannelChart::SavePng() {
@@ -103,7 +104,7 @@ void ChannelChart::SavePng() {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  WriteFile(path, bytes);
+  WriteFile(QStringLiteral("PNG"), path, bytes);
 }
 
 void ChannelChart::SaveSvg() {
@@ -125,7 +126,7 @@ void ChannelChart::SaveSvg() {
     QPainter painter(&svg);
     Render(painter, rect());
   }
-  WriteFile(path, bytes);
+  WriteFile(QStringLiteral("SVG"), path, bytes);
 }
 
 }  // namespace orva

@@ -242,13 +242,18 @@ class ChartInteractionTest : public QObject {
 
   void failedSaveLeavesNoFile_data() {
     QTest::addColumn<QString>("action");
-    QTest::newRow("CSV") << "ChartSaveCsv";
-    QTest::newRow("PNG") << "ChartSavePng";
-    QTest::newRow("SVG") << "ChartSaveSvg";
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CSV") << "ChartSaveCsv"
+                         << "CSV";
+    QTest::newRow("PNG") << "ChartSavePng"
+                         << "PNG";
+    QTest::newRow("SVG") << "ChartSaveSvg"
+                         << "SVG";
   }
 
   void failedSaveLeavesNoFile() {
     QFETCH(QString, action);
+    QFETCH(QString, kind);
     OpenLaserLog();
     const QString folder = dir_->filePath(QStringLiteral("gone"));
     const QString path = folder + QStringLiteral("/chart.out");
@@ -264,8 +269,9 @@ class ChartInteractionTest : public QObject {
     QCOMPARE(entries(), files);
     const PaneContent after = ReadPane(w_->pane());
     const QString added = after.text.mid(before.text.size());
-    QVERIFY2(added.contains(QStringLiteral("Could not save ")) &&
-                 added.contains(QDir::toNativeSeparators(path)),
+    QVERIFY2(added.startsWith(QStringLiteral("Cannot write the %1 file %2: ")
+                                  .arg(kind, QDir::toNativeSeparators(path))) &&
+                 added.endsWith(QLatin1Char('\n')),
              qPrintable(added));
     QCOMPARE(after.colours.mid(before.colours.size()).trimmed(),
              Repeat(QLatin1Char('R'), added).trimmed());
