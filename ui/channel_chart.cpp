@@ -68,6 +68,10 @@ ChannelChart::ChannelChart(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(tr("Channel history chart"));
+  setAccessibleDescription(
+      tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
+         "Home shows everything; the context menu copies or saves the values."));
   menu_->addSeparator();
   menu_->addAction(resetZoom_);
   copyValues_->setObjectName(QStringLiteral("ChartCopyValues"));
@@ -251,6 +255,12 @@ void ChannelChart::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kLineColour, 1, Qt::DashLine));
     painter.setBrush(QColor(0x1f, 0x5f, 0xbf, 0x28));
     painter.drawRect(band);
+  }
+  if (hasFocus()) {
+    // The arrow keys, Home, + and - work the chart while it has the focus.
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
   }
 }
 
