@@ -119,11 +119,18 @@ std::string Utf8OrLatin1(std::string_view bytes) {
   return out;
 }
 
+std::string CsvChannelColumn(int channel) {
+  const ChannelInfo& info = Channels().at(static_cast<std::size_t>(channel));
+  std::string column;
+  AppendCsvField(column, TrimmedName(info) + " [" + info.Unit + "]");
+  return column;
+}
+
 std::string CsvHeader() {
   std::string header = "frame,status_bits";
-  for (const ChannelInfo& channel : Channels()) {
+  for (int i = 0; i < kChannelCount; ++i) {
     header.push_back(',');
-    AppendCsvField(header, TrimmedName(channel) + " [" + channel.Unit + "]");
+    header += CsvChannelColumn(i);
   }
   header += ",report\n";
   return header;

@@ -19,6 +19,8 @@ bool IsValidUtf8(std::string_view bytes);
 void AppendJsonNumber(std::string& out, double value);
 
 std::string CsvHeader();
+// A channel's column name as CsvHeader writes it, "<name> [<unit>]".
+std::string CsvChannelColumn(int channel);
 void AppendCsvRow(std::string& out, int frame, const TelemetryRecord& record);
 
 // JSON Lines: one object per frame with the channels the run wrote, numbers in

@@ -100,6 +100,16 @@ void Form1::connectSignals() {
   for (int i = 0; i < orva::kChannelCount; ++i) {
     connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnOption1Click(i); });
   }
+  // A click on the chart picks its frame as the user's own pick in the list
+  // does, and the chart marks whichever frame the list holds chosen.
+  connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {
+    combo1_->setCurrentIndex(row);
+    emit combo1_->activated(row);
+  });
+  connect(combo1_, &QComboBox::currentIndexChanged, chart_, &ChannelChart::SetMarkedRow);
+  connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
+    pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
+  });
 }
 
 void Form1::Load() {
@@ -219,14 +229,19 @@ void Form1::ShowChannelHistory(int channel) {
     row.frame = combo1_->itemText(i);
     const int slot = row.frame.toInt();
     if (slot >= 0 && slot < orva::kSlotCount) {
-      row.value =
-          state_->Records[static_cast<std::size_t>(slot)].Values[static_cast<std::size_t>(channel)];
+      const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
+      row.value = record.Values[static_cast<std::size_t>(channel)];
+      // A frame whose report did not carry the channel has no point.
+      row.present = record.Written.test(static_cast<std::size_t>(channel));
+    } else {
+      row.present = false;
     }
-    row.data = DisplayValue(row.value, decimalPoint);
+    if (row.present) row.data = DisplayValue(row.value, decimalPoint);
     if (n <= kChartLabelRowLimit) row.label = row.frame;
     rows.append(std::move(row));
   }
-  chart_->SetRows(std::move(rows));
+  chart_->SetRows(std::move(rows), channel);
+  chart_->SetMarkedRow(combo1_->currentIndex());
 }
 
 void Form1::OnCombo2Change(const QString& text) {

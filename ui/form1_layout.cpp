@@ -119,7 +119,6 @@ void Form1::buildLayout() {
   frame1_->setFont(MsSansSerif(9.75, true));
   chart_ = Place(new ChannelChart(frame1_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
   chart_->setFont(MsSansSerif(8.25));
-  chart_->chart()->setFont(MsSansSerif(8.25));
   chart_->setToolTip(QStringLiteral("graphical value"));
 
   pane_ = Place(new MessagePane(inner), "RichTextBox1", TwipsRect(120, 8640, 7815, 495));

@@ -75,12 +75,13 @@ class DecodingRunTest : public QObject {
 
     QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #1   Temp Batt B           Unit: °C "));
     QCOMPARE(w.chart()->rowCount(), 3);
-    const QStringList data = {"13.85", "0", "0"};
+    // Only the first frame's report carried channel 1.
+    const QStringList data = {"13.85", "", ""};
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
+      QCOMPARE(w.chart()->row(i).present, i == 0);
       QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
     }
-    QCOMPARE(w.chart()->series()->count(), 3);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 

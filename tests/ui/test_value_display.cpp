@@ -52,7 +52,7 @@ class ValueDisplayTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text1_1")), QStringLiteral("13,85"));
     QCOMPARE(w.text(QStringLiteral("Text1_2")), QStringLiteral("-5,07"));
     QCOMPARE(w.chart()->row(0).data, QStringLiteral("13,85"));
-    QCOMPARE(w.chart()->series()->at(0).y(), 13.850000000000001);
+    QCOMPARE(w.chart()->row(0).value, 13.850000000000001);
   }
 
   void pickingAnEntryShowsItsFrame() {

@@ -1,0 +1,75 @@
+#include "chart_axis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orva {
+
+namespace {
+
+// The smallest step of 1, 2 or 5 times a power of ten (at least minStep) that
+// keeps the range within maxTicks ticks.
+double RoundStep(double span, int maxTicks, double minStep) {
+  const int intervals = std::max(1, maxTicks - 1);
+  const double raw = std::max(span / intervals, minStep);
+  if (!(raw > 0) || !std::isfinite(raw)) return 1;
+  double scale = std::pow(10.0, std::floor(std::log10(raw)));
+  for (;; scale *= 10) {
+    for (const double base : {1.0, 2.0, 5.0}) {
+      const double step = base * scale;
+      if (step >= raw * (1 - 1e-9)) return step;
+    }
+  }
+}
+
+AxisTicks TicksWithStep(AxisRange range, double step) {
+  AxisTicks ticks;
+  ticks.step = step;
+  ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  const double first = std::ceil(range.low / step - 1e-9);
+  const double last = std::floor(range.high / step + 1e-9);
+  // A range too wide for a double's steps gives no ticks rather than a
+  // runaway loop.
+  if (!(last - first < 1000)) return ticks;
+  for (double k = first; k <= last; ++k) {
+    const double value = k * step;
+    ticks.values.append(value == 0 ? 0.0 : value);  // no "-0"
+  }
+  return ticks;
+}
+
+}  // namespace
+
+AxisTicks RoundTicks(AxisRange range, int maxTicks) {
+  return TicksWithStep(range, RoundStep(range.span(), maxTicks, 0));
+}
+
+AxisTicks WholeTicks(AxisRange range, int maxTicks) {
+  return TicksWithStep(range, RoundStep(range.span(), maxTicks, 1));
+}
+
+AxisRange RoundOutwards(AxisRange range, int maxTicks) {
+  // Widening can call for a coarser step, whose ticks would then miss the
+  // ends; the range is widened again by that step until the two agree.
+  AxisRange rounded = range;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const double step = RoundStep(rounded.span(), maxTicks, 0);
+    const double low = std::floor(range.low / step + 1e-9) * step;
+    const double high = std::ceil(range.high / step - 1e-9) * step;
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return rounded;
+    rounded = {low, high};
+    if (RoundStep(rounded.span(), maxTicks, 0) == step) break;
+  }
+  return rounded;
+}
+
+QString TickLabel(double value, int decimals, const QLocale& locale) {
+  QLocale plain = locale;
+  plain.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  if (std::abs(value) >= 1e15 || decimals > 15) {
+    return plain.toString(value, 'g', 15);
+  }
+  return plain.toString(value, 'f', decimals);
+}
+
+}  // namespace orva

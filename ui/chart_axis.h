@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+namespace orva {
+
+// A shown stretch of one axis, in the axis's own units.
+struct AxisRange {
+  double low = 0;
+  double high = 1;
+  double span() const { return high - low; }
+  bool operator==(const AxisRange&) const = default;
+};
+
+// Round tick positions for a range: multiples of 1, 2 or 5 times a power of
+// ten, at most maxTicks of them inside the range. decimals is the number of
+// fraction digits that tells those ticks apart.
+struct AxisTicks {
+  QList<double> values;
+  double step = 1;
+  int decimals = 0;
+};
+
+AxisTicks RoundTicks(AxisRange range, int maxTicks);
+// The same for frame numbers: whole steps only.
+AxisTicks WholeTicks(AxisRange range, int maxTicks);
+
+// The range widened outwards to whole steps of its own round ticks, so that
+// the data's lowest and highest values sit on or inside a labelled tick.
+AxisRange RoundOutwards(AxisRange range, int maxTicks);
+
+// A tick label in the user's number format without group separators, as the
+// value boxes show numbers.
+QString TickLabel(double value, int decimals, const QLocale& locale = QLocale());
+
+}  // namespace orva
