@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>

@@ -1,6 +1,5 @@
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineSeries>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
