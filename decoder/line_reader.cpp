@@ -91,4 +91,10 @@ bool LineReader::Next(std::string_view& line) {
   }
 }
 
+bool LineReader::TakeHeldLine(std::string_view& line) {
+  if (!eof_ || !holdPartial_ || error_ != 0) return false;
+  holdPartial_ = false;
+  return Next(line);
+}
+
 }  // namespace orva
