@@ -44,7 +44,7 @@ constexpr std::size_t kRowBatch = 256 * 1024;
 // After a stop signal: what the log still holds is decoded for at most
 // kStopDrain, the last rows are written for at most kStopOutput.
 constexpr milliseconds kStopDrain{300};
-constexpr milliseconds kStopOutput{500};
+constexpr milliseconds kStopOutput{300};
 
 class RowObserver final : public StderrObserver {
  public:
@@ -264,7 +264,10 @@ void FollowRun::Emit(std::optional<Clock::time_point> deadline) {
       OutputFailed(output_.error());
       break;
     case LiveOutput::Result::Stopped:
+      // The reader was not reading when the signal came: it gets no more.
       TakeSignals();
+      outputGivenUp_ = true;
+      rows_.buffer().clear();
       break;
     case LiveOutput::Result::TimedOut:
       // Stopping, and the reader takes nothing: the rest of the rows is dropped.

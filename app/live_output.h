@@ -18,6 +18,9 @@ class LiveOutput {
   enum class Result { Written, Stopped, TimedOut, Failed };
 
   LiveOutput(std::FILE* out, StopSignals& stop);
+  ~LiveOutput();
+  LiveOutput(const LiveOutput&) = delete;
+  LiveOutput& operator=(const LiveOutput&) = delete;
 
   // Writes `bytes` and erases from it what was written. Without a deadline it
   // waits for the reader until a stop signal comes (Stopped); with one, it
@@ -35,6 +38,7 @@ class LiveOutput {
   std::FILE* out_;
   StopSignals& stop_;
   int fd_ = -1;
+  int own_ = -1;  // fd_'s file opened anew, non-blocking; -1 when that failed
   bool regular_ = true;
   int error_ = 0;
 };

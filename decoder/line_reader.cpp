@@ -92,9 +92,11 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 bool LineReader::TakeHeldLine(std::string_view& line) {
-  if (!eof_ || !holdPartial_ || error_ != 0) return false;
+  if (!eof_ || !holdPartial_ || error_ != 0 || begin_ == end_) return false;
   holdPartial_ = false;
-  return Next(line);
+  const bool taken = Next(line);
+  holdPartial_ = true;
+  return taken;
 }
 
 }  // namespace orva

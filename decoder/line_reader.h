@@ -19,8 +19,8 @@ class LineReader {
   void HoldPartialLastLine(bool hold) { holdPartial_ = hold; }
   void Resume() { eof_ = false; }
   // Once the end of the file was met: the held-back last line, read as a line
-  // after all (the log will not grow any more for this reader). False when
-  // there is none.
+  // after all, when the log is known to be complete (a live run ends, a
+  // rotated file is left). False when none is held.
   bool TakeHeldLine(std::string_view& line);
 
   // The next line, valid until the following call. False at the end of the
