@@ -320,6 +320,7 @@ bool FollowRun::CheckLogFile(int& waitMs) {
     waitMs = std::min(waitMs, MillisecondsUntil(switchAt));
     return false;
   }
+  if (position < now.st_size) return true;  // it grew after all: read that first
   const int fresh = ::open(options_.log.c_str(), O_RDONLY | O_CLOEXEC);
   if (fresh < 0) return false;
   // The old file is complete now: a last line without its line end is one.
@@ -350,8 +351,12 @@ void FollowRun::Wait(int timeoutMs) {
     while (::read(inotify_.get(), events, sizeof events) > 0) {
     }
   }
-  // The reader of a pipe went away while the run was idle.
-  if (fds[2].revents & (POLLERR | POLLHUP)) OutputFailed(EPIPE);
+  // The reader of a pipe went away while the run was idle (a terminal that
+  // hangs up also sends SIGHUP, which counts first).
+  if (fds[2].revents & (POLLERR | POLLHUP)) {
+    TakeSignals();
+    OutputFailed(EPIPE);
+  }
 }
 
 void FollowRun::TakeSignals() {
@@ -399,7 +404,14 @@ int FollowRun::ReportOutputFailure() {
 }
 
 void FollowRun::OutputFailed(int error) {
-  if (outputError_ == 0) outputError_ = error != 0 ? error : EIO;
+  if (stop_.stopped()) {
+    // Stopping anyway, perhaps because the terminal hung up: the rows that
+    // cannot go out any more change nothing about how the run ends.
+    outputGivenUp_ = true;
+    rows_.buffer().clear();
+  } else if (outputError_ == 0) {
+    outputError_ = error != 0 ? error : EIO;
+  }
 }
 
 }  // namespace
