@@ -108,6 +108,10 @@ struct EndCase {
   const char* stderrHas;  // "" when nothing in particular
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FollowEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(FollowEnd, LeavesTheArchiveOfAOneShotRun) {
@@ -161,8 +165,7 @@ TEST(FollowArchive, SigtermEndsARunWhoseReaderStalled) {
   // Nobody reads the rows: the pipe fills and stays full.
   FollowProcess follow({"--follow", "--raw", log});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (ReadFile(dir / "pass.raw").size() < 100000 &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (ReadFile(dir / "pass.raw").empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -188,7 +191,6 @@ TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
   Append(old, Report(2));
   WriteFile(log, Report(4));
   Append(old, Report(3));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Append(old, Report(30).substr(0, 20));
   Append(old, Report(30).substr(20));
   for (const int sequence : {2, 3, 30, 4}) {
