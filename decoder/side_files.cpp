@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,7 +53,8 @@ class DiskFile final : public OutputFile {
   }
 
   bool Sync() override {
-    if (::fdatasync(fd_) == 0) return true;
+    // EINVAL: a device such as /dev/null has nothing to keep.
+    if (::fdatasync(fd_) == 0 || errno == EINVAL) return true;
     error_ = errno;
     return false;
   }
@@ -85,6 +87,9 @@ class DiskFileFactory final : public OutputFileFactory {
       *error = std::strerror(errno);
       return nullptr;
     }
+    // A device (/dev/null) has no length and nothing to mix up: used as it is.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return std::make_unique<DiskFile>(fd);
     int failure = 0;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EINTR) {

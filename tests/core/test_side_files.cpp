@@ -176,6 +176,20 @@ TEST(SideFile, WriteThroughPutsTheLinesOnTheDiskBeforeTheEnd) {
   EXPECT_TRUE(file.Finish());
 }
 
+// A station that wants no RAW archive may point it at /dev/null.
+TEST(SideFile, ADeviceIsWrittenWithoutLockOrLength) {
+  testing::TempDir dir;
+  std::filesystem::create_symlink("/dev/null", dir / "pass.raw");
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), dir / "pass.raw"));
+  SideFile second;
+  EXPECT_TRUE(second.Open(DiskFiles(), dir / "pass.raw"));
+  file.AppendLine("line");
+  file.SyncToDisk();
+  EXPECT_TRUE(file.Finish());
+  EXPECT_TRUE(second.Finish());
+}
+
 // The window shows this message in red; orva-decode prints it on stderr.
 TEST(SideFile, ARunNamesTheLockedFileAndGoesOnWithoutIt) {
   testing::TempDir dir;
