@@ -26,6 +26,8 @@ class RowWriter {
   void Row(int frame, const TelemetryRecord& record);
   // False when stdout refused the bytes (a closed pipe, a full disk).
   bool Flush();
+  // The rows made and not yet written, for a caller that writes them itself.
+  std::string& buffer() { return buffer_; }
 
  private:
   std::FILE* out_;

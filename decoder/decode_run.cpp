@@ -30,6 +30,11 @@ void OpenSideFile(SideFile& file, const char* kind, const std::string& path, con
     return;
   }
   if (!file.Open(files, path)) {
+    if (file.errorText() == kSideFileLocked) {
+      observer.Message(std::string("The ") + kind + " file " + path +
+                       " was not written: another run is writing it, so it was left untouched.\n");
+      return;
+    }
     observer.Message(std::string("Cannot write the ") + kind + " file " + path + ": " +
                      file.errorText() + "\n");
   }
@@ -132,6 +137,18 @@ void DecodeSession::Line(std::string_view line) {
 void DecodeSession::ReadFailed(int error) {
   result_.readFailed = true;
   observer_.Message("Reading the log " + logPath_ + " stopped: " + std::strerror(error) + "\n");
+}
+
+void DecodeSession::WriteSideFilesThrough() {
+  tlm_.WriteThrough();
+  raw_.WriteThrough();
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+}
+
+void DecodeSession::SyncSideFiles() {
+  tlm_.SyncToDisk();
+  raw_.SyncToDisk();
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
 }
 
 void DecodeSession::ReportSideFileFailures() {

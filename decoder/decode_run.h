@@ -66,9 +66,21 @@ class DecodeSession {
   // read: then the message is given and nothing was touched.
   bool Open();
   int logDescriptor() const { return logFd_; }
+  // Hands the open log over to the caller, who closes it (a follower that
+  // moves on to a rotated log's successor).
+  int ReleaseLogDescriptor() {
+    const int fd = logFd_;
+    logFd_ = -1;
+    return fd;
+  }
 
   void Line(std::string_view line);
   void ReadFailed(int error);
+  // Puts every line decoded so far into the side files now (a live run does
+  // it before showing rows, so a crash cannot lose a line already shown);
+  // SyncSideFiles also has the disk keep them.
+  void WriteSideFilesThrough();
+  void SyncSideFiles();
   // Completes the side files and gives the end-of-run messages.
   RunResult Finish();
 

@@ -91,4 +91,12 @@ bool LineReader::Next(std::string_view& line) {
   }
 }
 
+bool LineReader::TakeHeldLine(std::string_view& line) {
+  if (!eof_ || !holdPartial_ || error_ != 0 || begin_ == end_) return false;
+  holdPartial_ = false;
+  const bool taken = Next(line);
+  holdPartial_ = true;
+  return taken;
+}
+
 }  // namespace orva

@@ -18,6 +18,10 @@ class LineReader {
   // the file was met (Resume).
   void HoldPartialLastLine(bool hold) { holdPartial_ = hold; }
   void Resume() { eof_ = false; }
+  // Once the end of the file was met: the held-back last line, read as a line
+  // after all, when the log is known to be complete (a live run ends, a
+  // rotated file is left). False when none is held.
+  bool TakeHeldLine(std::string_view& line);
 
   // The next line, valid until the following call. False at the end of the
   // log or on a read error (then error() is the errno).

@@ -1,6 +1,8 @@
 #include "side_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +52,13 @@ class DiskFile final : public OutputFile {
     return true;
   }
 
+  bool Sync() override {
+    // EINVAL: a device such as /dev/null has nothing to keep.
+    if (::fdatasync(fd_) == 0 || errno == EINVAL) return true;
+    error_ = errno;
+    return false;
+  }
+
   bool Close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -71,12 +80,36 @@ class DiskFile final : public OutputFile {
 class DiskFileFactory final : public OutputFileFactory {
  public:
   std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not truncated on opening: a file another run is writing must be left
+    // exactly as it is, so it is emptied only once its lock is held.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
       *error = std::strerror(errno);
       return nullptr;
     }
-    return std::make_unique<DiskFile>(fd);
+    // A device (/dev/null) has no length and nothing to mix up: used as it is.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return std::make_unique<DiskFile>(fd);
+    int failure = 0;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EINTR) {
+        failure = errno;
+        break;
+      }
+    }
+    if (failure == EWOULDBLOCK) {
+      ::close(fd);
+      *error = kSideFileLocked;
+      return nullptr;
+    }
+    // A file system without locks (some network mounts) still gets its file.
+    if (failure == 0 || failure == ENOLCK || failure == EOPNOTSUPP) {
+      if (::ftruncate(fd, 0) == 0) return std::make_unique<DiskFile>(fd);
+      failure = errno;
+    }
+    ::close(fd);
+    *error = std::strerror(failure);
+    return nullptr;
   }
 };
 
@@ -108,10 +141,24 @@ void SideFile::AppendLine(std::string_view line) {
   if (!file_) return;
   pending_.append(line);
   pending_.append("\r\n");
-  if (pending_.size() >= kFlushSize) {
-    if (!file_->Write(pending_)) Fail(file_->errorText());
-    pending_.clear();
+  if (pending_.size() >= kFlushSize) WriteThrough();
+}
+
+void SideFile::WriteThrough() {
+  if (!file_ || pending_.empty()) return;
+  if (!file_->Write(pending_)) {
+    Fail(file_->errorText());
+    return;
   }
+  pending_.clear();
+  unsynced_ = true;
+}
+
+void SideFile::SyncToDisk() {
+  WriteThrough();
+  if (!file_ || !unsynced_) return;
+  unsynced_ = false;
+  if (!file_->Sync()) Fail(file_->errorText());
 }
 
 bool SideFile::Finish() {

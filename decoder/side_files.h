@@ -23,12 +23,17 @@ inline std::string RawPathFor(std::string_view logPath) {
   return SideFilePath(logPath, ".raw");
 }
 
+// Why a side file was left alone: another run holds its lock.
+inline constexpr std::string_view kSideFileLocked = "another run is writing it";
+
 // Where side-file bytes go. Writes are buffered; every line ends with CR LF.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  // Both return false on failure; then errorText() says why.
+  // All return false on failure; then errorText() says why.
   virtual bool Write(std::string_view bytes) = 0;
+  // Asks the disk to keep what was written, even through a power cut.
+  virtual bool Sync() { return true; }
   virtual bool Close() = 0;
   virtual std::string errorText() const = 0;
 };
@@ -38,7 +43,8 @@ class OutputFileFactory {
  public:
   virtual ~OutputFileFactory() = default;
   // Creates the file, replacing any existing one. Null on failure with the
-  // reason in *error.
+  // reason in *error; kSideFileLocked when another run is writing the file,
+  // which is then left untouched. The file stays locked until it is closed.
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) = 0;
 };
 
@@ -51,6 +57,10 @@ class SideFile {
   SideFile() = default;
   bool Open(OutputFileFactory& files, const std::string& path);
   void AppendLine(std::string_view line);
+  // Hands every complete line to the file now instead of when the buffer fills.
+  void WriteThrough();
+  // WriteThrough, then Sync when anything reached the file since the last one.
+  void SyncToDisk();
   // Marks the file as not written without touching the disk.
   void Refuse(const std::string& path, std::string why) {
     path_ = path;
@@ -70,6 +80,7 @@ class SideFile {
   std::string pending_;  // complete lines not yet handed to the file
   std::string error_;
   bool failed_ = false;
+  bool unsynced_ = false;  // bytes reached the file since the last Sync
 };
 
 }  // namespace orva

@@ -95,10 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       while (complete < expected.size() && expected[complete].end < written) ++complete;
       CheckSame(lines, expected, complete);
     }
-    // The log is complete now: a last line without a line end comes out too.
-    reader.HoldPartialLastLine(false);
-    reader.Resume();
-    Drain(reader, lines);
+    // The log is complete now: a last line without a line end comes out too,
+    // as at the end of a live run, and nothing after it.
+    std::string_view line;
+    if (reader.TakeHeldLine(line)) lines.emplace_back(line);
+    FUZZ_CHECK(!reader.TakeHeldLine(line));
     CheckSame(lines, expected, expected.size());
   }
   return 0;

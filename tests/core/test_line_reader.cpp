@@ -105,6 +105,15 @@ TEST(LineReader, HoldsAPartialLastLineUntilItsEndArrives) {
   append("\nd\n");  // the LF completes the CR LF of "bc", it is no empty line
   drain();
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "bc", "d"}));
+
+  // The end of a live run: what is held back is a line after all, once.
+  std::string_view line;
+  EXPECT_FALSE(reader.TakeHeldLine(line));
+  append("e\r\nlast");
+  drain();
+  ASSERT_TRUE(reader.TakeHeldLine(line));
+  EXPECT_EQ(line, "last");
+  EXPECT_FALSE(reader.TakeHeldLine(line));
   ::close(fd);
   ::close(writer);
 }

@@ -124,3 +124,91 @@ TEST(SideFile, ACutShortWriteLeavesOnlyWholeLines) {
 
 }  // namespace
 }  // namespace orva
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace orva {
+namespace {
+
+// Another run's hold on a side file, as it keeps it while it writes.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~HeldLock() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+TEST(SideFile, ALockedFileIsLeftExactlyAsItWas) {
+  testing::TempDir dir;
+  const std::string path = dir / "pass.raw";
+  testing::WriteFile(path, "another run's line\r\n");
+  {
+    HeldLock other(path);
+    SideFile file;
+    EXPECT_FALSE(file.Open(DiskFiles(), path));
+    EXPECT_EQ(file.errorText(), kSideFileLocked);
+    EXPECT_EQ(testing::ReadFile(path), "another run's line\r\n");
+  }
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), path));
+  file.AppendLine("mine");
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(testing::ReadFile(path), "mine\r\n");
+}
+
+TEST(SideFile, WriteThroughPutsTheLinesOnTheDiskBeforeTheEnd) {
+  testing::TempDir dir;
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), dir / "a.tlm"));
+  file.AppendLine("one");
+  EXPECT_EQ(testing::ReadFile(dir / "a.tlm"), "");
+  file.WriteThrough();
+  EXPECT_EQ(testing::ReadFile(dir / "a.tlm"), "one\r\n");
+  file.AppendLine("two");
+  file.SyncToDisk();
+  EXPECT_EQ(testing::ReadFile(dir / "a.tlm"), "one\r\ntwo\r\n");
+  EXPECT_TRUE(file.Finish());
+}
+
+// A station that wants no RAW archive may point it at /dev/null.
+TEST(SideFile, ADeviceIsWrittenWithoutLockOrLength) {
+  testing::TempDir dir;
+  std::filesystem::create_symlink("/dev/null", dir / "pass.raw");
+  SideFile file;
+  ASSERT_TRUE(file.Open(DiskFiles(), dir / "pass.raw"));
+  SideFile second;
+  EXPECT_TRUE(second.Open(DiskFiles(), dir / "pass.raw"));
+  file.AppendLine("line");
+  file.SyncToDisk();
+  EXPECT_TRUE(file.Finish());
+  EXPECT_TRUE(second.Finish());
+}
+
+// The window shows this message in red; orva-decode prints it on stderr.
+TEST(SideFile, ARunNamesTheLockedFileAndGoesOnWithoutIt) {
+  testing::TempDir dir;
+  const std::string log = dir / "pass.txt";
+  testing::WriteFile(log, "ORVA-1 T#001,1,2,3,4,5,00000000\r\n");
+  testing::WriteFile(dir / "pass.raw", "kept\r\n");
+  HeldLock other(dir / "pass.raw");
+  auto state = std::make_unique<DecoderState>();
+  testing::FakeObserver observer;
+  const RunResult result = DecodeLogFile(log, RunSettings{}, *state, observer);
+  EXPECT_TRUE(result.sideFileFailed);
+  EXPECT_EQ(result.end, RunEnd::FirstFrame);
+  ASSERT_EQ(observer.messages.size(), 1u);
+  EXPECT_EQ(observer.messages[0], "The RAW file " + dir / "pass.raw" +
+                                      " was not written: another run is writing it, so it was "
+                                      "left untouched.\n");
+  EXPECT_EQ(testing::ReadFile(dir / "pass.raw"), "kept\r\n");
+  EXPECT_TRUE(testing::ReadFile(dir / "pass.tlm").ends_with("T#001,1,2,3,4,5,00000000\r\n"));
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/decode_command.h"
+#include "follow_process.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace orva {
 namespace {
 
+using testing::Append;
+using testing::FollowProcess;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -60,86 +56,6 @@ TEST(Stats, CountsGapsDuplicatesWrapsAndFrameTypes) {
   EXPECT_NE(text.find("  missing:        98 (998, 000, 002-003, 006-099)\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("  duplicates:     1 (001)\n"), std::string::npos) << text;
-}
-
-// orva-decode --follow as a child process, its rows read from a pipe.
-class FollowProcess {
- public:
-  explicit FollowProcess(const std::vector<std::string>& args) {
-    int out[2];
-    int err[2];
-    EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::pipe(err), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> all = {ORVA_DECODE_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
-  }
-  ~FollowProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(out_);
-    ::close(err_);
-  }
-
-  // The next row; generous waiting, since a loaded machine may be slow.
-  std::string NextRow() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      if (const std::size_t nl = pending_.find('\n'); nl != std::string::npos) {
-        std::string row = pending_.substr(0, nl);
-        pending_.erase(0, nl + 1);
-        return row;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return "<timeout>";
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, 200) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(out_, buf, sizeof buf);
-        if (n <= 0) return "<end>";
-        pending_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-  }
-
-  int Stop(int signal) {
-    ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::string Stderr() {
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(err_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    return text;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-  std::string pending_;
-};
-
-void Append(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::app) << bytes << std::flush;
 }
 
 TEST(Follow, DecodesAppendedLinesAndSurvivesTruncation) {

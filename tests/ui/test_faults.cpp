@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -238,6 +241,30 @@ class FaultsTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#001,100,2,3,4,5,00000000"));
     QCOMPARE(w.text(QStringLiteral("Text1_1")), QStringLiteral("13.85"));
     checkFolder(expected);
+    checkNextRunWorks(w);
+  }
+
+  // orva-decode --follow (or a second window) is writing pass.raw meanwhile.
+  void sideFileLockedByAnotherRun() {
+    const QByteArray bytes = "ORVA-1>APRS:T#001,100,2,3,4,5,00000000\r\n";
+    const QString log = WriteFile(path("pass.txt"), bytes);
+    const QString raw = WriteFile(path("pass.raw"), "another run's line\r\n");
+    const int other = ::open(QFile::encodeName(raw).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0);
+    WindowUnderTest w;
+
+    w.open(log);
+    ::close(other);
+
+    checkPane(w, Expected{}
+                     .red(QStringLiteral("The RAW file %1 was not written: another run is writing "
+                                         "it, so it was left untouched.\n")
+                              .arg(raw))
+                     .blue(Echo(bytes)));
+    QCOMPARE(w.frames(), QStringList({"1"}));
+    checkFolder(Folder{{"pass.txt", bytes},
+                       {"pass.raw", "another run's line\r\n"},
+                       {"pass.tlm", kTlmHeader + "T#001,100,2,3,4,5,00000000\r\n"}});
     checkNextRunWorks(w);
   }
 

@@ -1,0 +1,104 @@
+#include "live_output.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+namespace orva {
+namespace {
+
+// Without a description of its own: once poll says a pipe has room, a write of
+// at most PIPE_BUF bytes goes through without blocking; a bigger one could
+// block until the reader comes.
+constexpr std::size_t kChunk = PIPE_BUF;
+// While waiting without a deadline, the wait is renewed this often, so that a
+// signal whose descriptor could not be made is still no reason to hang.
+constexpr int kWaitSliceMs = 1000;
+
+}  // namespace
+
+LiveOutput::LiveOutput(std::FILE* out, StopSignals& stop) : out_(out), stop_(stop) {
+  fd_ = out_ ? ::fileno(out_) : -1;
+  struct stat info {};
+  regular_ = fd_ < 0 || (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode));
+  if (fd_ >= 0) std::fflush(out_);
+  if (!regular_) {
+    // A pipe or terminal opened anew is a description of this program's own,
+    // so it can be non-blocking without surprising whoever shares the
+    // original (the shell, the other commands of a pipeline). Sockets cannot
+    // be opened so; they get the short writes below.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    own_ = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
+}
+
+LiveOutput::~LiveOutput() {
+  if (own_ >= 0) ::close(own_);
+}
+
+LiveOutput::Result LiveOutput::WaitForRoom(std::optional<Clock::time_point> deadline) {
+  for (;;) {
+    int timeout = kWaitSliceMs;
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return Result::TimedOut;
+      timeout = static_cast<int>(std::min<long long>(left, kWaitSliceMs));
+    }
+    // After a stop, only the deadline counts: the last rows get their chance.
+    pollfd fds[2] = {{own_ >= 0 ? own_ : fd_, POLLOUT, 0}, {deadline ? -1 : stop_.fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return Result::Failed;
+    }
+    if ((fds[1].revents & POLLIN) && stop_.Check()) return Result::Stopped;
+    // An error or hang-up is left to the write, which says what it is.
+    if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return Result::Written;
+  }
+}
+
+LiveOutput::Result LiveOutput::Write(std::string& bytes,
+                                     std::optional<Clock::time_point> deadline) {
+  if (fd_ < 0) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    bytes.clear();
+    if (std::fflush(out_) == 0 && !std::ferror(out_)) return Result::Written;
+    error_ = errno != 0 ? errno : EIO;
+    return Result::Failed;
+  }
+  std::size_t done = 0;
+  Result result = Result::Written;
+  while (done < bytes.size()) {
+    std::size_t size = bytes.size() - done;
+    if (!regular_ && own_ < 0) {
+      result = WaitForRoom(deadline);
+      if (result != Result::Written) break;
+      size = std::min(size, kChunk);
+    }
+    const ssize_t n = ::write(own_ >= 0 ? own_ : fd_, bytes.data() + done, size);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      result = WaitForRoom(deadline);
+      if (result != Result::Written) break;
+    } else {
+      error_ = n < 0 ? errno : EIO;
+      result = Result::Failed;
+      break;
+    }
+  }
+  bytes.erase(0, done);
+  return result;
+}
+
+}  // namespace orva

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace orva::testing {
+
+// orva-decode as a child process, its rows and messages read from pipes. Every
+// wait is generous, since a loaded machine may be slow.
+class FollowProcess {
+ public:
+  explicit FollowProcess(const std::vector<std::string>& args) {
+    int out[2];
+    int err[2];
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> all = {ORVA_DECODE_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~FollowProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    ::close(err_);
+  }
+  FollowProcess(const FollowProcess&) = delete;
+  FollowProcess& operator=(const FollowProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The next row.
+  std::string NextRow() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      if (const std::size_t nl = pending_.find('\n'); nl != std::string::npos) {
+        std::string row = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        return row;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return "<timeout>";
+      pollfd p{out_, POLLIN, 0};
+      if (::poll(&p, 1, 200) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(out_, buf, sizeof buf);
+        if (n <= 0) return "<end>";
+        pending_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+
+  // The reader of the rows goes away, as `| head` does.
+  void CloseStdout() {
+    ::close(out_);
+    out_ = -1;
+  }
+
+  // Waits until stderr holds `text`; false when it does not come.
+  bool WaitForStderr(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (stderr_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd p{err_, POLLIN, 0};
+      if (::poll(&p, 1, 200) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(err_, buf, sizeof buf);
+        if (n <= 0) return false;
+        stderr_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+
+  // Sends `signal` (none for 0) and waits for the end. The exit status, or -1
+  // when a signal ended the child, or -2 when it did not end within a
+  // generous bound (it is killed then).
+  int Stop(int signal) {
+    if (signal != 0) ::kill(pid_, signal);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Everything written on stderr; after the end of the child.
+  std::string Stderr() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(err_, buf, sizeof buf)) > 0)
+      stderr_.append(buf, static_cast<std::size_t>(n));
+    return stderr_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string pending_;
+  std::string stderr_;
+};
+
+inline void Append(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes << std::flush;
+}
+
+}  // namespace orva::testing

@@ -1,0 +1,274 @@
+// orva-decode --follow as a station's archive: what its side files hold after
+// a crash, a hang-up, a closed pipe, a rotation or a second run.
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/decode_command.h"
+#include "follow_process.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::Append;
+using testing::FollowProcess;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Report(int sequence) {
+  char line[80];
+  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
+                sequence % 256);
+  return line;
+}
+
+struct SideFiles {
+  std::string raw;
+  std::string tlm;
+};
+
+// The side files a one-shot run writes for a log holding `bytes`.
+SideFiles OneShot(const std::string& bytes) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("orva-one-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string log = (folder / "pass.txt").string();
+  WriteFile(log, bytes);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const char* argv[] = {"orva-decode", "--raw", "--tlm", log.c_str()};
+  RunDecodeCommand(4, argv, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  SideFiles files{ReadFile((folder / "pass.raw").string()),
+                  ReadFile((folder / "pass.tlm").string())};
+  std::filesystem::remove_all(folder);
+  return files;
+}
+
+void ExpectOneShotArchive(const TempDir& dir, const std::string& logBytes) {
+  const SideFiles expected = OneShot(logBytes);
+  EXPECT_EQ(ReadFile(dir / "pass.raw"), expected.raw);
+  EXPECT_EQ(ReadFile(dir / "pass.tlm"), expected.tlm);
+}
+
+// Descriptors of the child that still point at deleted files.
+std::vector<std::string> DeletedFilesOpen(pid_t pid) {
+  std::vector<std::string> deleted;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(entry.path().c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string name(target, static_cast<std::size_t>(n));
+    if (name.ends_with(" (deleted)")) deleted.push_back(name);
+  }
+  return deleted;
+}
+
+TEST(FollowArchive, SigkillLeavesEveryLineOfThePrintedRowsInTheSideFiles) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, "");
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,status_bits,"));
+  // The header is on the disk before any line arrives.
+  EXPECT_EQ(ReadFile(dir / "pass.tlm"), OneShot("").tlm);
+
+  std::string bytes =
+      "ORVA-1>APRS:beacon without a report\r\nOTHER>APRS:T#100,1,2,3,4,5,00000000\r\n";
+  for (int i = 1; i <= 3; ++i) bytes += Report(i);
+  Append(log, bytes);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(follow.NextRow().starts_with(std::to_string(i) + ","));
+  for (int i = 4; i <= 6; ++i) {
+    Append(log, Report(i));
+    bytes += Report(i);
+    EXPECT_TRUE(follow.NextRow().starts_with(std::to_string(i) + ","));
+  }
+
+  EXPECT_EQ(follow.Stop(SIGKILL), -1);
+  ExpectOneShotArchive(dir, bytes);
+}
+
+// How a run ends, and what it must say and return.
+struct EndCase {
+  const char* name;
+  int signal;        // sent after the rows were read; 0 for none
+  bool closeStdout;  // the reader of the rows goes away first
+  int status;
+  const char* stderrHas;  // "" when nothing in particular
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FollowEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(FollowEnd, LeavesTheArchiveOfAOneShotRun) {
+  const EndCase& c = GetParam();
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  // The last line has no line end yet: it is decoded at the end all the same.
+  const std::string bytes = Report(1) + Report(2) + "ORVA-1>APRS:T#003,7,2,3,4,5,01000000";
+  WriteFile(log, bytes);
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("1,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("2,"));
+  if (c.closeStdout) follow.CloseStdout();
+
+  EXPECT_EQ(follow.Stop(c.signal), c.status);
+  if (!c.closeStdout) {
+    EXPECT_TRUE(follow.NextRow().starts_with("3,01000000,")) << "held line";
+  }
+  EXPECT_NE(follow.Stderr().find(c.stderrHas), std::string::npos) << follow.Stderr();
+  ExpectOneShotArchive(dir, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FollowEnd,
+                         ::testing::Values(EndCase{"Sigint", SIGINT, false, 0, ""},
+                                           EndCase{"Sigterm", SIGTERM, false, 0, ""},
+                                           EndCase{"Hangup", SIGHUP, false, 0, "hang-up"},
+                                           EndCase{"ClosedStdout", 0, true, 4,
+                                                   "cannot write the output: Broken pipe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FollowArchive, AReaderThatGoesAwayWhileRowsPourOutStillGetsAWholeArchive) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  std::string bytes;
+  for (int i = 1; i <= 20000; ++i) bytes += Report(i);
+  WriteFile(log, bytes);
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  follow.CloseStdout();
+  EXPECT_EQ(follow.Stop(0), 4);
+  ExpectOneShotArchive(dir, bytes);
+}
+
+TEST(FollowArchive, SigtermEndsARunWhoseReaderStalled) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  std::string bytes;
+  for (int i = 1; i <= 20000; ++i) bytes += Report(i);
+  WriteFile(log, bytes);
+  // Nobody reads the rows: the pipe fills and stays full.
+  FollowProcess follow({"--follow", "--raw", log});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadFile(dir / "pass.raw").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  const std::string raw = ReadFile(dir / "pass.raw");
+  EXPECT_TRUE(raw.ends_with("\r\n"));
+  EXPECT_TRUE(OneShot(bytes).raw.starts_with(raw));
+}
+
+TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  const std::string old = dir / "pass.txt.1";
+  WriteFile(log, Report(1));
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("1,"));
+
+  // Rename-and-create rotation; the writer still appends to the old file a
+  // little after the new one appeared.
+  std::filesystem::rename(log, old);
+  Append(old, Report(2));
+  WriteFile(log, Report(4));
+  Append(old, Report(3));
+  Append(old, Report(30).substr(0, 20));
+  Append(old, Report(30).substr(20));
+  for (const int sequence : {2, 3, 30, 4}) {
+    const std::string row = follow.NextRow();
+    EXPECT_NE(row.find("T#" + Report(sequence).substr(14, 3)), std::string::npos) << row;
+  }
+
+  std::filesystem::remove(old);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!DeletedFilesOpen(follow.pid()).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(DeletedFilesOpen(follow.pid()), std::vector<std::string>{});
+
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_NE(follow.Stderr().find("was replaced"), std::string::npos);
+  ExpectOneShotArchive(dir, Report(1) + Report(2) + Report(3) + Report(30) + Report(4));
+}
+
+TEST(FollowArchive, WaitsForALogThatDoesNotExistYet) {
+  TempDir dir;
+  const std::string log = dir / "later/pass.txt";
+  FollowProcess follow({"--follow", "--format", "jsonl", "--tlm", log});
+  EXPECT_TRUE(follow.WaitForStderr("does not exist yet"));
+  std::filesystem::create_directory(dir / "later");
+  WriteFile(log, Report(7));
+  EXPECT_TRUE(follow.NextRow().starts_with("{\"frame\":1,"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_EQ(ReadFile(dir / "later/pass.tlm"), OneShot(Report(7)).tlm);
+}
+
+TEST(FollowArchive, AFolderIsStillAnError) {
+  TempDir dir;
+  FollowProcess follow({"--follow", dir.path().string()});
+  EXPECT_EQ(follow.Stop(0), 2);
+  EXPECT_NE(follow.Stderr().find("Is a directory"), std::string::npos);
+}
+
+TEST(FollowArchive, ASecondRunLeavesTheSideFilesOfTheFirstAlone) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  const std::string bytes = Report(1) + Report(2);
+  WriteFile(log, bytes);
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("1,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("2,"));
+
+  // A one-shot run of the same log, and a second live one.
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const char* argv[] = {"orva-decode", "--raw", "--tlm", log.c_str()};
+  EXPECT_EQ(RunDecodeCommand(4, argv, out, err), 3);
+  std::rewind(err);
+  char text[4096] = {};
+  const std::string messages(text, std::fread(text, 1, sizeof text - 1, err));
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_NE(messages.find(dir / "pass.raw" + " was not written: another run is writing it"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find(dir / "pass.tlm" + " was not written: another run is writing it"),
+            std::string::npos)
+      << messages;
+
+  FollowProcess second({"--follow", "--raw", log});
+  EXPECT_TRUE(second.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(second.NextRow().starts_with("1,"));
+  EXPECT_TRUE(second.NextRow().starts_with("2,"));
+  EXPECT_TRUE(second.WaitForStderr("another run is writing it"));
+
+  Append(log, Report(3));
+  EXPECT_TRUE(follow.NextRow().starts_with("3,"));
+  EXPECT_TRUE(second.NextRow().starts_with("3,"));
+  EXPECT_EQ(second.Stop(SIGTERM), 3);
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  ExpectOneShotArchive(dir, bytes + Report(3));
+}
+
+}  // namespace
+}  // namespace orva
