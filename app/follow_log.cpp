@@ -25,6 +25,7 @@ constexpr int kCalmPollMs = 1000;
 class RowObserver final : public StderrObserver {
  public:
   RowObserver(std::FILE* err, RowWriter& rows) : StderrObserver(err), rows_(rows) {}
+  void ReportLine(long long number, std::string_view line) override { rows_.SetLine(number, line); }
   void ReportStored(int frame, const TelemetryRecord& record) override {
     rows_.Row(frame, record);
     if (!rows_.Flush()) outputFailed = true;
@@ -80,7 +81,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 int FollowLog(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   StopSignals stop;
   auto state = std::make_unique<DecoderState>();
-  RowWriter rows(out, options.format);
+  RowWriter rows(out, options.format, options.columns);
+  rows.SetLog(options.log);
   RowObserver observer(err, rows);
   RunSettings settings = options.settings;
   settings.numberPastLimit = true;
