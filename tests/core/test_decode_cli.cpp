@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -119,6 +122,38 @@ TEST(DecodeCli, SourceOnlyAcceptsTheSpacecraftsOwnPacketsEverywhere) {
       RunDecode(dir, {"--source-only", "--stats", "--format", "jsonl", dir / "pass.txt"});
   EXPECT_TRUE(stats.out.starts_with("{\"lines_read\":6,\"lines_accepted\":2,\"reports\":2,"))
       << stats.out;
+}
+
+TEST(DecodeCli, FollowTakesTheColumnsAndTheSourceRule) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", kStation);
+  const std::string out = dir / "rows.csv";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args = {
+      ORVA_DECODE_BIN, "--follow", "--source-only", "--columns", "frame,line,source,sequence",
+      dir / "pass.txt"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::ofstream(dir / "pass.txt", std::ios::binary | std::ios::app)
+      << "W1AW>APRS,ORVA-1*:T#402,1,2,3,4,5,00000000\r\nORVA-1>APRS:T#009,1,2,3,4,5,00000000\r\n";
+  // The last row shows that every line before it was read; a loaded machine may be slow.
+  const std::string expected =
+      "frame,line,source,sequence\n1,1,ORVA-1,005\n2,2,ORVA-1,006\n3,8,ORVA-1,009\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadFile(out).size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(ReadFile(out), expected);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(DecodeCli, StandardInputAndSeveralLogsAreRunsOfTheirOwn) {
