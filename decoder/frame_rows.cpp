@@ -34,31 +34,54 @@ void AppendInteger(std::string& out, long long n) {
   out.append(buf, result.ptr);
 }
 
-void AppendQuotedIfNeeded(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"") == std::string_view::npos) {
-    out.append(field);
-    return;
+// What a byte asks of a CSV cell: nothing, quoting (a comma or a quote), or
+// the slow path of SafeText (a control character or a byte beyond ASCII).
+enum CellNeed : unsigned char { kAsIs = 0, kQuoting = 1, kSafeText = 2 };
+
+constexpr std::array<unsigned char, 256> kCellNeeds = [] {
+  std::array<unsigned char, 256> needs{};
+  for (unsigned c = 0; c < 256; ++c) {
+    if ((c < 0x20 && c != '\t') || c >= 0x7F) needs[c] = kSafeText;
   }
+  needs[','] = kQuoting;
+  needs['"'] = kQuoting;
+  return needs;
+}();
+
+unsigned CellNeeds(std::string_view bytes) {
+  unsigned needs = 0;
+  for (const char c : bytes) needs |= kCellNeeds[static_cast<unsigned char>(c)];
+  return needs;
+}
+
+void AppendQuoted(std::string& out, std::string_view field) {
   out.push_back('"');
-  for (const char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;) {
+    out.append(field.substr(0, quote + 1));
+    out.push_back('"');
+    field.remove_prefix(quote + 1);
   }
+  out.append(field);
   out.push_back('"');
 }
 
 // A CSV cell of log text. Line ends and other controls become U+FFFD, so only
 // commas and quotes ever call for quoting.
 void AppendCsvCell(std::string& out, std::string_view bytes) {
-  if (IsPlainText(bytes)) {
-    AppendQuotedIfNeeded(out, bytes);
-    return;
-  }
-  // Reused from row to row, so that odd bytes cost no allocation each time.
+  unsigned needs = CellNeeds(bytes);
+  // Reused from cell to cell, so that odd bytes cost no allocation each time.
   thread_local std::string safe;
-  safe.clear();
-  AppendSafeText(safe, bytes);
-  AppendQuotedIfNeeded(out, safe);
+  if (needs & kSafeText) {
+    safe.clear();
+    AppendSafeText(safe, bytes);
+    bytes = safe;
+    needs = CellNeeds(bytes) & kQuoting;
+  }
+  if (needs & kQuoting) {
+    AppendQuoted(out, bytes);
+  } else {
+    out.append(bytes);
+  }
 }
 
 // The channels' JSON keys with their colon, made once.
@@ -235,7 +258,7 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
         break;
       case ColumnKind::Channel:
         if (Written(record, column.channel)) {
-          out += ValueText(record.Values[static_cast<std::size_t>(column.channel)], '.');
+          AppendValueText(out, record.Values[static_cast<std::size_t>(column.channel)], '.');
         }
         break;
       case ColumnKind::Report:
