@@ -105,7 +105,7 @@ void DecodeSession::Line(std::string_view line) {
   ++result_.linesRead;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || line.find(designator) == std::string_view::npos) return;
-  if (settings_.sourceOnly && LineSource(line) != designator) return;
+  if (settings_.sourceOnly && !SourceIs(line, designator)) return;
   ++result_.linesAccepted;
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(line);

@@ -87,6 +87,14 @@ Lead ReadLead(std::string_view line) {
   return lead;
 }
 
+// No blank, tab or colon: a callsign as a packet's source can be.
+bool CouldBeSource(std::string_view text) {
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == ':') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view LineTime(std::string_view line) {
@@ -98,8 +106,15 @@ std::string_view LineSource(std::string_view line) {
   const std::size_t gt = packet.find('>');
   if (gt == std::string_view::npos || gt == 0) return {};
   const std::string_view source = packet.substr(0, gt);
-  if (source.find_first_of(" \t:") != std::string_view::npos) return {};
-  return source;
+  return CouldBeSource(source) ? source : std::string_view();
+}
+
+bool SourceIs(std::string_view line, std::string_view call) {
+  if (call.empty() || call.find('>') != std::string_view::npos || !CouldBeSource(call)) {
+    return false;
+  }
+  const std::size_t start = ReadLead(line).packet;
+  return line.substr(start).starts_with(call) && At(line, start + call.size(), '>');
 }
 
 }  // namespace orva

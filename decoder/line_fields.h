@@ -21,4 +21,7 @@ std::string_view LineTime(std::string_view line);
 // the line is not a packet as a station logs it).
 std::string_view LineSource(std::string_view line);
 
+// LineSource(line) == call, without looking past the call's own length.
+bool SourceIs(std::string_view line, std::string_view call);
+
 }  // namespace orva

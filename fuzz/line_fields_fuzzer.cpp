@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(source.data() >= line.data() && source.data() + source.size() < line.data() + size);
     FUZZ_CHECK(source.data()[source.size()] == '>');
     FUZZ_CHECK(source.find_first_of(" \t:>") == std::string_view::npos);
+    FUZZ_CHECK(orva::SourceIs(line, source));
   }
+  FUZZ_CHECK(orva::SourceIs(line, "ORVA-1") == (source == "ORVA-1"));
 
   // Safe text is valid UTF-8 without a control character other than TAB.
   const std::string safe = orva::SafeText(line);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "decoder/line_fields.h"
 #include "decoder/safe_text.h"
@@ -47,6 +48,10 @@ TEST(LineFields, TimeAndSourceOfLoggedLines) {
   for (const LineCase& c : kLines) {
     EXPECT_EQ(LineTime(c.line), c.time) << c.line;
     EXPECT_EQ(LineSource(c.line), c.source) << c.line;
+    for (const std::string_view call : {"ORVA-1", "ORVA-10", "W1AW", "", "ORVA-1>APRS"}) {
+      EXPECT_EQ(SourceIs(c.line, call), !call.empty() && LineSource(c.line) == call)
+          << c.line << " / " << call;
+    }
   }
 }
 
