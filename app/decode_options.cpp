@@ -1,31 +1,76 @@
 #include "decode_options.h"
 
-#include "decoder/frame_rows.h"
+#include <cerrno>
 
 namespace orva {
+namespace {
+
+// Rows go out in blocks of about this size.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::string_view kPrefix = "orva-decode: ";
+
+}  // namespace
+
+RowWriter::RowWriter(std::FILE* out, Format format, const std::vector<Column>& columns,
+                     bool withLog)
+    : out_(out),
+      format_(format),
+      custom_(!columns.empty()),
+      withLog_(withLog),
+      columns_(custom_ ? columns : DefaultColumns(withLog)) {}
 
 void RowWriter::Header() {
-  if (format_ == Format::Csv) buffer_ += CsvHeader();
+  if (format_ == Format::Csv) buffer_ += CsvHeader(columns_);
 }
 
-void RowWriter::Row(int frame, const TelemetryRecord& record) {
+void RowWriter::Row(long long frame, const TelemetryRecord& record) {
+  if (failed_) return;
+  const RowSource row{frame, log_, lineNumber_, line_, &record};
   if (format_ == Format::Csv) {
-    AppendCsvRow(buffer_, frame, record);
+    AppendCsvRow(buffer_, columns_, row);
+  } else if (custom_) {
+    AppendJsonColumns(buffer_, columns_, row);
   } else {
-    AppendJsonRow(buffer_, frame, record);
+    AppendJsonRow(buffer_, row, withLog_);
   }
+  if (!holdRows_ && buffer_.size() >= kBlockSize) WriteOut();
+}
+
+void RowWriter::WriteOut() {
+  if (!failed_ && !buffer_.empty() &&
+      std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+    failed_ = true;
+    error_ = errno;
+  }
+  buffer_.clear();
 }
 
 bool RowWriter::Flush() {
-  std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
-  buffer_.clear();
-  return std::fflush(out_) == 0 && !std::ferror(out_);
+  WriteOut();
+  if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_))) {
+    failed_ = true;
+    error_ = errno;
+  }
+  return !failed_;
+}
+
+void PrintMessage(std::FILE* err, std::string_view text) {
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string line;
+  if (!text.starts_with(kPrefix)) line = kPrefix;
+  AppendSafeText(line, text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), err);
+  std::fflush(err);
 }
 
 void StderrObserver::Message(std::string_view text) {
-  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  std::fprintf(err_, "%.*s\n", static_cast<int>(text.size()), text.data());
-  std::fflush(err_);
+  if (context_.empty()) {
+    PrintMessage(err_, text);
+    return;
+  }
+  if (text.starts_with(kPrefix)) text.remove_prefix(kPrefix.size());
+  PrintMessage(err_, context_ + std::string(text));
 }
 
 }  // namespace orva

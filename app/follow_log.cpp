@@ -23,10 +23,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kExitUnreadable = 2;
-constexpr int kExitSideFile = 3;
-constexpr int kExitOutputFailed = 4;
-
 // Without inotify, or as a safety net for changes it does not report, the log
 // is looked at this often. Waking once a second costs no measurable time.
 constexpr milliseconds kCalmPoll{1000};
@@ -50,6 +46,7 @@ class RowObserver final : public StderrObserver {
  public:
   RowObserver(std::FILE* err, RowWriter& rows) : StderrObserver(err), rows_(rows) {}
   // Only made here: they are written once the line is in the side files.
+  void ReportLine(long long number, std::string_view line) override { rows_.SetLine(number, line); }
   void ReportStored(int frame, const TelemetryRecord& record) override { rows_.Row(frame, record); }
 
  private:
@@ -94,10 +91,13 @@ class FollowRun {
         err_(err),
         output_(out, stop_),
         state_(std::make_unique<DecoderState>()),
-        rows_(out, options.format),
+        rows_(out, options.format, options.columns),
         observer_(err, rows_),
         session_(options.log, Settings(options), *state_, observer_),
-        inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
+        inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    rows_.HoldRows();
+    rows_.SetLog(options.log);
+  }
 
   int Run();
 
@@ -153,7 +153,7 @@ class FollowRun {
 
 int FollowRun::Run() {
   if (!WaitForLog()) return outputError_ != 0 ? ReportOutputFailure() : 0;
-  if (!session_.Open()) return kExitUnreadable;
+  if (!session_.Open()) return kExitUsage;
   log_.reset(session_.ReleaseLogDescriptor());
   // The TLM header is on the disk from the start.
   session_.WriteSideFilesThrough();
@@ -183,7 +183,7 @@ int FollowRun::Run() {
   session_.SyncSideFiles();
   const RunResult result = session_.Finish();
   if (outputError_ != 0) return ReportOutputFailure();
-  if (result.readFailed) return kExitUnreadable;
+  if (result.readFailed) return kExitUsage;
   return result.sideFileFailed ? kExitSideFile : 0;
 }
 

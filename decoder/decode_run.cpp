@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "line_fields.h"
 #include "line_reader.h"
 #include "report_parser.h"
 
@@ -65,8 +66,17 @@ bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
   // cannot be read never costs the user an earlier run's side files.
   logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  return OpenLogged(logFd_ < 0 ? errno : 0);
+}
+
+bool DecodeSession::Open(int fd) {
+  standardInput_ = true;
+  logFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return OpenLogged(logFd_ < 0 ? errno : 0);
+}
+
+bool DecodeSession::OpenLogged(int openError) {
   struct stat logStat {};
-  int openError = logFd_ < 0 ? errno : 0;
   if (openError == 0 && ::fstat(logFd_, &logStat) != 0) openError = errno;
   if (openError == 0 && S_ISDIR(logStat.st_mode)) openError = EISDIR;
   if (openError != 0) {
@@ -75,15 +85,16 @@ bool DecodeSession::Open() {
     return false;
   }
 
+  const std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
   if (settings_.writeTlm) {
-    state_.TlmPath = TlmPathFor(logPath_);
+    state_.TlmPath = TlmPathFor(namedAfter);
     OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
     tlm_.AppendLine(TlmHeaderLine1());
     tlm_.AppendLine(kTlmHeaderLine2);
     tlm_.AppendLine("");
   }
   if (settings_.writeRaw) {
-    state_.RawPath = RawPathFor(logPath_);
+    state_.RawPath = RawPathFor(namedAfter);
     OpenSideFile(raw_, "RAW", state_.RawPath, logStat, files_, observer_);
   }
   tlmReported_ = tlm_.failed();
@@ -99,6 +110,7 @@ void DecodeSession::Line(std::string_view line) {
   ++result_.linesRead;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || line.find(designator) == std::string_view::npos) return;
+  if (settings_.sourceOnly && !SourceIs(line, designator)) return;
   ++result_.linesAccepted;
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(line);
@@ -126,6 +138,7 @@ void DecodeSession::Line(std::string_view line) {
     }
     if (record != nullptr) {
       StoreReport(report, *record);
+      observer_.ReportLine(result_.linesRead, line);
       observer_.ReportStored(static_cast<int>(frame), *record);
     }
     if (tlm_.active()) tlm_.AppendLine(report);
@@ -163,7 +176,8 @@ RunResult DecodeSession::Finish() {
   ReportSideFileFailures();
   result_.sideFileFailed = tlmReported_ || rawReported_;
 
-  if (const long long beyond = result_.reportsBeyondLimit; beyond > 0) {
+  if (const long long beyond = result_.reportsBeyondLimit;
+      beyond > 0 && settings_.beyondLimitMessage) {
     observer_.Message(std::to_string(beyond) +
                       (beyond == 1 ? " report lay beyond the 2500-frame limit: it was echoed"
                                    : " reports lay beyond the 2500-frame limit: they were echoed") +
@@ -176,6 +190,15 @@ RunResult DecodeSession::Finish() {
   }
   if (result_.end == RunEnd::NoFrames) observer_.Message(kNoFramesMessage);
   return result_;
+}
+
+std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
+                                const std::string& sideDir) {
+  std::string namedAfter = standardInput ? std::string("stdin") : logPath;
+  if (sideDir.empty()) return namedAfter;
+  const std::size_t slash = namedAfter.rfind('/');
+  if (slash != std::string::npos) namedAfter.erase(0, slash + 1);
+  return sideDir + (sideDir.ends_with('/') ? "" : "/") + namedAfter;
 }
 
 RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,

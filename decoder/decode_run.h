@@ -19,6 +19,16 @@ struct RunSettings {
   // For streams: frames are numbered on past the 2,500 the store keeps; those
   // beyond it are decoded into a scratch record for ReportStored only.
   bool numberPastLimit = false;
+  // Accept a line only when the designator is exactly its packet's source
+  // callsign (LineSource), not when it stands anywhere else in the line: in the
+  // path, as a message's addressee or inside a longer call.
+  bool sourceOnly = false;
+  // The folder the side files go into under their usual names; "" puts them
+  // beside the log.
+  std::string sideDir;
+  // The window's message when reports lay beyond the 2,500 frames; a face that
+  // words it its own way turns it off and reads RunResult::reportsBeyondLimit.
+  bool beyondLimitMessage = true;
 };
 
 enum class RunEnd {
@@ -50,6 +60,9 @@ class RunObserver {
   virtual void AddFrame(int frameNumber) = 0;
   // A report was stored as this frame (0 in show-all mode).
   virtual void ReportStored(int /*frameNumber*/, const TelemetryRecord& /*record*/) {}
+  // Comes just before ReportStored: the line the report stands in and its
+  // 1-based number in the log.
+  virtual void ReportLine(long long /*lineNumber*/, std::string_view /*line*/) {}
 };
 
 // One run over one log, fed line by line: DecodeLogFile reads a whole file
@@ -65,6 +78,9 @@ class DecodeSession {
   // Opens the log, then creates the side files. False when the log cannot be
   // read: then the message is given and nothing was touched.
   bool Open();
+  // The same for a log that is already open, such as standard input: the
+  // session reads a duplicate of fd. Its side files are named after "stdin".
+  bool Open(int fd);
   int logDescriptor() const { return logFd_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
@@ -85,6 +101,7 @@ class DecodeSession {
   RunResult Finish();
 
  private:
+  bool OpenLogged(int openError);
   void ReportSideFileFailures();
 
   std::string logPath_;
@@ -93,6 +110,7 @@ class DecodeSession {
   RunObserver& observer_;
   OutputFileFactory& files_;
   int logFd_ = -1;
+  bool standardInput_ = false;
   SideFile tlm_;
   SideFile raw_;
   bool tlmReported_ = false;
@@ -102,6 +120,12 @@ class DecodeSession {
   TelemetryRecord scratch_;
   RunResult result_;
 };
+
+// What a run's side files are named after: the log's path, or "stdin" for
+// standard input, moved into sideDir when that is not "". TlmPathFor and
+// RawPathFor of it are the side files.
+std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
+                                const std::string& sideDir);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.

@@ -1,29 +1,129 @@
 #include "frame_rows.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
+#include "line_fields.h"
 #include "value_text.h"
 
 namespace orva {
 namespace {
 
-void AppendCsvField(std::string& out, std::string_view field) {
-  if (field.find_first_of(std::string_view(",\"\r\n", 4)) == std::string_view::npos) {
-    out.append(field);
-    return;
+constexpr std::array<std::pair<std::string_view, ColumnKind>, 8> kNamedColumns = {{
+    {"frame", ColumnKind::Frame},
+    {"log", ColumnKind::Log},
+    {"line", ColumnKind::Line},
+    {"time", ColumnKind::Time},
+    {"source", ColumnKind::Source},
+    {"sequence", ColumnKind::Sequence},
+    {"status_bits", ColumnKind::StatusBits},
+    {"report", ColumnKind::Report},
+}};
+
+std::string_view NameOf(ColumnKind kind) {
+  for (const auto& [name, k] : kNamedColumns) {
+    if (k == kind) return name;
   }
+  return {};
+}
+
+void AppendInteger(std::string& out, long long n) {
+  char buf[24];
+  const auto result = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, result.ptr);
+}
+
+// What a byte asks of a CSV cell: nothing, quoting (a comma or a quote), or
+// the slow path of SafeText (a control character or a byte beyond ASCII).
+enum CellNeed : unsigned char { kAsIs = 0, kQuoting = 1, kSafeText = 2 };
+
+constexpr std::array<unsigned char, 256> kCellNeeds = [] {
+  std::array<unsigned char, 256> needs{};
+  for (unsigned c = 0; c < 256; ++c) {
+    if ((c < 0x20 && c != '\t') || c >= 0x7F) needs[c] = kSafeText;
+  }
+  needs[','] = kQuoting;
+  needs['"'] = kQuoting;
+  return needs;
+}();
+
+unsigned CellNeeds(std::string_view bytes) {
+  unsigned needs = 0;
+  for (const char c : bytes) needs |= kCellNeeds[static_cast<unsigned char>(c)];
+  return needs;
+}
+
+void AppendQuoted(std::string& out, std::string_view field) {
   out.push_back('"');
-  for (const char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos;) {
+    out.append(field.substr(0, quote + 1));
+    out.push_back('"');
+    field.remove_prefix(quote + 1);
   }
+  out.append(field);
   out.push_back('"');
 }
+
+// A CSV cell of log text. Line ends and other controls become U+FFFD, so only
+// commas and quotes ever call for quoting.
+void AppendCsvCell(std::string& out, std::string_view bytes) {
+  unsigned needs = CellNeeds(bytes);
+  // Reused from cell to cell, so that odd bytes cost no allocation each time.
+  thread_local std::string safe;
+  if (needs & kSafeText) {
+    safe.clear();
+    AppendSafeText(safe, bytes);
+    bytes = safe;
+    needs = CellNeeds(bytes) & kQuoting;
+  }
+  if (needs & kQuoting) {
+    AppendQuoted(out, bytes);
+  } else {
+    out.append(bytes);
+  }
+}
+
+// The channels' JSON keys with their colon, made once.
+const std::array<std::string, kChannelCount>& ChannelKeys() {
+  static const std::array<std::string, kChannelCount> keys = [] {
+    std::array<std::string, kChannelCount> k;
+    for (int i = 0; i < kChannelCount; ++i) {
+      AppendJsonString(k[static_cast<std::size_t>(i)],
+                       TrimmedName(Channels()[static_cast<std::size_t>(i)]));
+      k[static_cast<std::size_t>(i)].push_back(':');
+    }
+    return k;
+  }();
+  return keys;
+}
+
+std::string_view SequenceOf(const TelemetryRecord& record) {
+  return std::string_view(record.Report).substr(std::min<std::size_t>(2, record.Report.size()), 3);
+}
+
+bool Written(const TelemetryRecord& record, int channel) {
+  return record.Written.test(static_cast<std::size_t>(channel));
+}
+
+}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
+  bool plain = true;
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out.append(bytes);
+    out.push_back('"');
+    return;
+  }
   for (const char ch : Utf8OrLatin1(bytes)) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -55,7 +155,53 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out.push_back('"');
 }
 
-}  // namespace
+std::vector<Column> DefaultColumns(bool withLog) {
+  std::vector<Column> columns = {{ColumnKind::Frame, 0}};
+  if (withLog) columns.push_back({ColumnKind::Log, 0});
+  columns.push_back({ColumnKind::StatusBits, 0});
+  for (int i = 0; i < kChannelCount; ++i) columns.push_back({ColumnKind::Channel, i});
+  columns.push_back({ColumnKind::Report, 0});
+  return columns;
+}
+
+bool ParseColumns(std::string_view list, std::vector<Column>& columns, std::string* bad) {
+  columns.clear();
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    bool found = false;
+    for (const auto& [known, kind] : kNamedColumns) {
+      if (name == known) {
+        columns.push_back({kind, 0});
+        found = true;
+      }
+    }
+    for (int i = 0; i < kChannelCount && !found; ++i) {
+      if (name == TrimmedName(Channels()[static_cast<std::size_t>(i)])) {
+        columns.push_back({ColumnKind::Channel, i});
+        found = true;
+      }
+    }
+    if (!found) {
+      *bad = std::string(name);
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+std::string ColumnNames() {
+  std::string names;
+  for (const auto& [name, kind] : kNamedColumns) {
+    if (kind == ColumnKind::Report) {
+      for (const ChannelInfo& channel : Channels()) names += TrimmedName(channel) + ", ";
+    }
+    names += name;
+    if (kind != ColumnKind::Report) names += ", ";
+  }
+  return names;
+}
 
 void AppendJsonNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
@@ -67,91 +213,76 @@ void AppendJsonNumber(std::string& out, double value) {
   out.append(buf, result.ptr);
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;  // no overlong forms
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    if (second < lo || second > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if (b < 0x80 || b > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
-std::string Utf8OrLatin1(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 std::string CsvChannelColumn(int channel) {
   const ChannelInfo& info = Channels().at(static_cast<std::size_t>(channel));
   std::string column;
-  AppendCsvField(column, TrimmedName(info) + " [" + info.Unit + "]");
+  AppendCsvCell(column, TrimmedName(info) + " [" + info.Unit + "]");
   return column;
 }
 
-std::string CsvHeader() {
-  std::string header = "frame,status_bits";
-  for (int i = 0; i < kChannelCount; ++i) {
-    header.push_back(',');
-    header += CsvChannelColumn(i);
+std::string CsvHeader(const std::vector<Column>& columns) {
+  std::string header;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) header.push_back(',');
+    if (columns[i].kind == ColumnKind::Channel) {
+      header += CsvChannelColumn(columns[i].channel);
+    } else {
+      header.append(NameOf(columns[i].kind));
+    }
   }
-  header += ",report\n";
+  header.push_back('\n');
   return header;
 }
 
-void AppendCsvRow(std::string& out, int frame, const TelemetryRecord& record) {
-  out += std::to_string(frame);
-  out.push_back(',');
-  AppendCsvField(out, record.StatusBits);
-  for (int i = 0; i < kChannelCount; ++i) {
-    out.push_back(',');
-    if (record.Written.test(static_cast<std::size_t>(i))) out += ValueText(record.Values[i], '.');
+void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const RowSource& row) {
+  const TelemetryRecord& record = *row.record;
+  bool first = true;
+  for (const Column& column : columns) {
+    if (!first) out.push_back(',');
+    first = false;
+    switch (column.kind) {
+      case ColumnKind::Frame:
+        AppendInteger(out, row.frame);
+        break;
+      case ColumnKind::Log:
+        AppendCsvCell(out, row.log);
+        break;
+      case ColumnKind::Line:
+        AppendInteger(out, row.lineNumber);
+        break;
+      case ColumnKind::Time:
+        AppendCsvCell(out, LineTime(row.line));
+        break;
+      case ColumnKind::Source:
+        AppendCsvCell(out, LineSource(row.line));
+        break;
+      case ColumnKind::Sequence:
+        AppendCsvCell(out, SequenceOf(record));
+        break;
+      case ColumnKind::StatusBits:
+        AppendCsvCell(out, record.StatusBits);
+        break;
+      case ColumnKind::Channel:
+        if (Written(record, column.channel)) {
+          AppendValueText(out, record.Values[static_cast<std::size_t>(column.channel)], '.');
+        }
+        break;
+      case ColumnKind::Report:
+        AppendCsvCell(out, record.Report);
+        break;
+    }
   }
-  out.push_back(',');
-  AppendCsvField(out, record.Report);
   out.push_back('\n');
 }
 
-void AppendJsonRow(std::string& out, int frame, const TelemetryRecord& record) {
+void AppendJsonRow(std::string& out, const RowSource& row, bool withLog) {
+  const TelemetryRecord& record = *row.record;
   out += "{\"frame\":";
-  out += std::to_string(frame);
+  AppendInteger(out, row.frame);
+  if (withLog) {
+    out += ",\"log\":";
+    AppendJsonString(out, row.log);
+  }
   out += ",\"status_bits\":";
   AppendJsonString(out, record.StatusBits);
   out += ",\"report\":";
@@ -159,14 +290,63 @@ void AppendJsonRow(std::string& out, int frame, const TelemetryRecord& record) {
   out += ",\"values\":{";
   bool first = true;
   for (int i = 0; i < kChannelCount; ++i) {
-    if (!record.Written.test(static_cast<std::size_t>(i))) continue;
+    if (!Written(record, i)) continue;
     if (!first) out.push_back(',');
     first = false;
-    AppendJsonString(out, TrimmedName(Channels()[static_cast<std::size_t>(i)]));
-    out.push_back(':');
-    AppendJsonNumber(out, record.Values[i]);
+    out += ChannelKeys()[static_cast<std::size_t>(i)];
+    AppendJsonNumber(out, record.Values[static_cast<std::size_t>(i)]);
   }
   out += "}}\n";
+}
+
+void AppendJsonColumns(std::string& out, const std::vector<Column>& columns, const RowSource& row) {
+  const TelemetryRecord& record = *row.record;
+  out.push_back('{');
+  bool first = true;
+  for (const Column& column : columns) {
+    if (column.kind == ColumnKind::Channel) {
+      if (!Written(record, column.channel)) continue;
+      if (!first) out.push_back(',');
+      first = false;
+      out += ChannelKeys()[static_cast<std::size_t>(column.channel)];
+      AppendJsonNumber(out, record.Values[static_cast<std::size_t>(column.channel)]);
+      continue;
+    }
+    if (!first) out.push_back(',');
+    first = false;
+    out.push_back('"');
+    out.append(NameOf(column.kind));
+    out += "\":";
+    switch (column.kind) {
+      case ColumnKind::Frame:
+        AppendInteger(out, row.frame);
+        break;
+      case ColumnKind::Log:
+        AppendJsonString(out, row.log);
+        break;
+      case ColumnKind::Line:
+        AppendInteger(out, row.lineNumber);
+        break;
+      case ColumnKind::Time:
+        AppendJsonString(out, LineTime(row.line));
+        break;
+      case ColumnKind::Source:
+        AppendJsonString(out, LineSource(row.line));
+        break;
+      case ColumnKind::Sequence:
+        AppendJsonString(out, SequenceOf(record));
+        break;
+      case ColumnKind::StatusBits:
+        AppendJsonString(out, record.StatusBits);
+        break;
+      case ColumnKind::Report:
+        AppendJsonString(out, record.Report);
+        break;
+      case ColumnKind::Channel:
+        break;
+    }
+  }
+  out += "}\n";
 }
 
 }  // namespace orva

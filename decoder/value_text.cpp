@@ -8,9 +8,15 @@
 
 namespace orva {
 
-std::string ValueText(double value, char decimalSeparator) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+void AppendValueText(std::string& out, double value, char decimalSeparator) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
 
   // Fifteen significant digits, correctly rounded: "d.dddddddddddddde±x".
   // to_chars, unlike printf, ignores the process locale.
@@ -21,20 +27,23 @@ std::string ValueText(double value, char decimalSeparator) {
   const bool negative = text.front() == '-';
   if (negative) text.remove_prefix(1);
   const std::size_t ePos = text.find('e');
-  std::string digits;
-  digits.reserve(15);
+  // The digits without the point, trailing zeros dropped.
+  char digitBuf[16];
+  std::size_t count = 0;
   for (const char c : text.substr(0, ePos)) {
-    if (c != '.') digits.push_back(c);
+    if (c != '.') digitBuf[count++] = c;
   }
+  while (count > 0 && digitBuf[count - 1] == '0') --count;
+  if (count == 0) {
+    out += '0';
+    return;
+  }
+  const std::string_view digits(digitBuf, count);
   std::string_view expText = text.substr(ePos + 1);
   if (expText.front() == '+') expText.remove_prefix(1);
   int exponent = 0;
   std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-  const std::size_t last = digits.find_last_not_of('0');
-  if (last == std::string::npos) return "0";
-  digits.resize(last + 1);
 
-  std::string out;
   if (negative) out.push_back('-');
   if (exponent >= -4 && exponent < 15) {
     if (exponent < 0) {
@@ -48,22 +57,27 @@ std::string ValueText(double value, char decimalSeparator) {
         out += digits;
         out.append(intDigits - digits.size(), '0');
       } else {
-        out.append(digits, 0, intDigits);
+        out += digits.substr(0, intDigits);
         out += decimalSeparator;
-        out.append(digits, intDigits);
+        out += digits.substr(intDigits);
       }
     }
-    return out;
+    return;
   }
 
   out += digits[0];
   if (digits.size() > 1) {
     out += decimalSeparator;
-    out.append(digits, 1);
+    out += digits.substr(1);
   }
   char exp[16];
   std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   out += exp;
+}
+
+std::string ValueText(double value, char decimalSeparator) {
+  std::string out;
+  AppendValueText(out, value, decimalSeparator);
   return out;
 }
 

@@ -94,15 +94,29 @@ TEST(DecodeCommand, NoFramesPrintsTheHeaderAndExitsWithOne) {
   const CommandResult r = RunCommand({"--satellite", "ORVA-3", kSmall});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kHeader);
-  EXPECT_EQ(r.err, "No frames found! Input string must contain ORVA-1 or ORVA-2\n");
+  EXPECT_EQ(r.err, "orva-decode: No frames found! Input string must contain ORVA-1 or ORVA-2\n");
 }
 
 TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
   TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {kSmall, kSmall},
       {"--bogus", kSmall},
+      {"--satellite", "", kSmall},
+      {"--satellite=", kSmall},
+      {"--show-all", "--stats", kSmall},
+      {"--show-all", "--all-frames", kSmall},
+      {"--columns", "frame,bogus", kSmall},
+      {"--columns", "", kSmall},
+      {"--columns", "frame,", kSmall},
+      {"--stats", "--columns", "frame", kSmall},
+      {"--raw", "-"},
+      {"-", "-"},
+      {"--follow", kSmall, kSmall},
+      {"--follow", "-"},
+      {"--side-dir", dir / "missing", kSmall},
+      {"--side-dir", kSmall, kSmall},
+      {"--raw", "--side-dir", dir.path().string(), kSmall, kSmall},
       {"--format", "xml", kSmall},
       {kSmall, "--format"},
       {kSmall, "--satellite"},
@@ -113,7 +127,8 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
     const CommandResult r = RunCommand(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
-    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.err.starts_with("orva-decode: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -137,7 +152,8 @@ TEST(DecodeCommand, ASideFileThatCannotBeWrittenIsReportedAndFailsTheCommand) {
   std::filesystem::create_directory(dir / "pass.raw");
   const CommandResult r = RunCommand({"--raw", dir / "pass.txt"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "Cannot write the RAW file " + (dir / "pass.raw") + ": Is a directory\n");
+  EXPECT_EQ(r.err,
+            "orva-decode: Cannot write the RAW file " + (dir / "pass.raw") + ": Is a directory\n");
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4);
 }
 

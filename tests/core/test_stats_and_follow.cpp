@@ -40,14 +40,16 @@ TEST(Stats, CountsGapsDuplicatesWrapsAndFrameTypes) {
                       "\"frames_by_type\":{\"00\":4,\"01\":1,\"10\":1,\"11\":3,\"other\":1}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("\"sequence\":{\"in_order\":3,\"missing\":98,"
-                      "\"missing_ranges\":[[998,998],[0,0],[2,3],[6,99]],\"duplicates\":1,"
-                      "\"duplicate_numbers\":[1],\"wraps\":1,\"back_steps\":1,\"non_numeric\":1}"),
+  EXPECT_NE(json.find("\"sequence\":{\"in_order\":3,\"missing\":98,\"missing_ranges\":"
+                      "{\"count\":4,\"truncated\":false,\"list\":[[998,998],[0,0],[2,3],[6,99]]},"
+                      "\"duplicates\":1,\"duplicate_numbers\":{\"count\":1,\"truncated\":false,"
+                      "\"list\":[1]},\"wraps\":1,\"resets\":0,\"back_steps\":1,\"non_numeric\":1}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("\"BUS Volts\":{\"unit\":\"V\",\"count\":3,\"min\":0.1,\"mean\":"
-                      "1.3666666666666665,\"max\":3}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"BUS Volts\":{\"unit\":\"V\",\"count\":3,\"not_finite\":0,\"min\":0.1,\"mean\":"
+                "1.3666666666666665,\"max\":3}"),
+      std::string::npos)
       << json;
   EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1);
 

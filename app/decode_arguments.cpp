@@ -1,0 +1,202 @@
+#include "decode_arguments.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string_view>
+
+namespace orva {
+
+const char* const kDecodeUsage =
+    "Usage: orva-decode [OPTION]... LOG...\n"
+    "Decodes the ORVA telemetry reports in packet logs and prints one row per frame.\n"
+    "LOG may be - for standard input. Several logs are decoded one after another,\n"
+    "each as a run of its own (its own frame numbers and side files); their rows\n"
+    "then carry the log's name (a log column after frame, a \"log\" key in JSON).\n"
+    "\n"
+    "  --satellite NAME   keep the lines that contain NAME (default ORVA-1)\n"
+    "  --source-only      keep only the lines whose packet is sent by NAME: not the\n"
+    "                     ones that name it in the path, as a message's addressee or\n"
+    "                     inside a longer call (ORVA-10 for ORVA-1)\n"
+    "  --show-all         gather every report into frame 0 and print that one row\n"
+    "  --all-frames       print every frame, numbering on past the 2500 that are\n"
+    "                     listed without it\n"
+    "  --format FORMAT    csv (default; RFC 4180 quoting, LF line ends) or jsonl\n"
+    "  --columns LIST     the CSV columns / JSON keys, comma-separated, in order:\n"
+    "                     frame, log, line (its number in the log), time (the\n"
+    "                     timestamp the line starts with), source (the packet's\n"
+    "                     sender), sequence, status_bits, the twenty channel names\n"
+    "                     (\"Temp Batt A\", ...), report\n"
+    "  --raw              write the RAW file (every accepted line) beside the log\n"
+    "  --tlm              write the TLM file (header and every report) beside the log\n"
+    "  --side-dir DIR     write the side files into DIR instead (needed for -)\n"
+    "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM\n"
+    "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
+    "                     JSON object per LOG)\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n"
+    "\n"
+    "Side files are named after the log: pass.txt gives pass.raw and pass.tlm;\n"
+    "standard input gives stdin.raw and stdin.tlm. Text in CSV and messages is\n"
+    "UTF-8 (bytes that are not are read as Latin-1), control characters shown as\n"
+    "U+FFFD.\n"
+    "\n"
+    "--stats compares each report's sequence number with the one before it:\n"
+    "  in order    one more (999 to 000 is a wrap, also in order)\n"
+    "  duplicate   the same number\n"
+    "  reset       down to 000 or 001 from any number but 998 and 999\n"
+    "  gap         2 to 500 ahead (across 999 to 000 it is also a wrap); the\n"
+    "              numbers between are missing\n"
+    "  back step   anything else\n"
+    "Lists stop after 20 entries (\"... and N more\"). Values that are not finite\n"
+    "are counted apart and left out of min, mean and max.\n"
+    "\n"
+    "Exit status: 0 rows printed, 1 no frame found, 2 usage error or unreadable log,\n"
+    "3 a side file asked for could not be written completely, 4 standard output\n"
+    "could not be written.\n"
+    "\n"
+    "Examples:\n"
+    "  orva-decode --satellite ORVA-2 --format jsonl pass.txt\n"
+    "  orva-decode --columns time,source,sequence,frame --all-frames *.txt\n"
+    "  receiver | orva-decode --raw --side-dir /var/log/orva -\n"
+    "  orva-decode --follow --format jsonl pass.txt | jq .values\n"
+    "  orva-decode --stats pass.txt\n";
+
+namespace {
+
+ParsedArguments Error(std::string what) {
+  return {Request::UsageError, std::move(what)};
+}
+
+// Two logs whose side files would overwrite each other lose the first one's.
+std::string SameSideFiles(const DecodeOptions& options) {
+  if (!options.settings.writeRaw && !options.settings.writeTlm) return {};
+  std::map<std::string, std::string> seen;
+  for (const std::string& log : options.logs) {
+    const std::string base =
+        SideFilesNamedAfter(log, log == kStandardInput, options.settings.sideDir);
+    const std::string key = std::filesystem::path(TlmPathFor(base)).lexically_normal().string();
+    const auto [it, fresh] = seen.emplace(key, log);
+    if (!fresh) {
+      return "the logs " + it->second + " and " + log + " would write the same side files (" +
+             RawPathFor(base) + ", " + TlmPathFor(base) + ")";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOptions& options) {
+  options.settings.writeRaw = false;
+  options.settings.writeTlm = false;
+  bool optionsEnded = false;
+  bool columnsGiven = false;
+  bool sideDirGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == kStandardInput) {
+      options.logs.emplace_back(arg);
+      continue;
+    }
+    std::string_view name = arg;
+    std::string_view value;
+    bool hasValue = false;
+    if (const std::size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= argc) return false;
+      value = argv[++i];
+      return true;
+    };
+    auto flag = [&](std::string_view longName, bool& target, std::string_view shortName = {}) {
+      if ((name != longName && (shortName.empty() || name != shortName)) || hasValue) return false;
+      target = true;
+      return true;
+    };
+    bool help = false;
+    bool version = false;
+    if (name == "--" && !hasValue) {
+      optionsEnded = true;
+    } else if (flag("--help", help, "-h")) {
+      return {Request::Help, {}};
+    } else if (flag("--version", version, "-V")) {
+      return {Request::Version, {}};
+    } else if (flag("--show-all", options.settings.showAll) ||
+               flag("--raw", options.settings.writeRaw) ||
+               flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
+               flag("--stats", options.stats) || flag("--all-frames", options.allFrames) ||
+               flag("--source-only", options.settings.sourceOnly)) {
+    } else if (name == "--satellite") {
+      if (!takeValue()) return Error("option --satellite needs a NAME");
+      if (value.empty()) return Error("option --satellite needs a NAME that is not empty");
+      options.settings.designator = std::string(value);
+    } else if (name == "--format") {
+      if (!takeValue()) return Error("option --format needs csv or jsonl");
+      if (value == "csv") {
+        options.format = Format::Csv;
+      } else if (value == "jsonl") {
+        options.format = Format::Jsonl;
+      } else {
+        return Error("unknown format '" + std::string(value) + "' (use csv or jsonl)");
+      }
+    } else if (name == "--columns") {
+      if (!takeValue()) return Error("option --columns needs a LIST");
+      std::string bad;
+      if (!ParseColumns(value, options.columns, &bad)) {
+        return Error(
+            (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
+            " in --columns; the columns are: " + ColumnNames());
+      }
+      columnsGiven = true;
+    } else if (name == "--side-dir") {
+      if (!takeValue()) return Error("option --side-dir needs a DIR");
+      if (value.empty()) return Error("option --side-dir needs a DIR that is not empty");
+      options.settings.sideDir = std::string(value);
+      sideDirGiven = true;
+    } else {
+      return Error("unknown option '" + std::string(arg) + "'");
+    }
+  }
+
+  if (options.logs.empty()) return Error("no LOG given");
+  options.log = options.logs.front();
+  const auto together = [](const char* a, const char* b) {
+    return Error(std::string(a) + " and " + b + " cannot be used together");
+  };
+  if (options.follow && options.stats) return together("--follow", "--stats");
+  if (options.settings.showAll && options.stats) return together("--show-all", "--stats");
+  if (options.settings.showAll && options.allFrames) return together("--show-all", "--all-frames");
+  if (options.stats && columnsGiven) return together("--columns", "--stats");
+  int standardInputs = 0;
+  for (const std::string& log : options.logs) standardInputs += log == kStandardInput ? 1 : 0;
+  if (standardInputs > 1) return Error("standard input (-) can be read only once");
+  if (options.follow && options.logs.size() > 1) return Error("--follow takes a single LOG");
+  if (options.follow && standardInputs > 0) {
+    return Error("--follow needs a log file, not standard input (-)");
+  }
+  if (standardInputs > 0 && !sideDirGiven &&
+      (options.settings.writeRaw || options.settings.writeTlm)) {
+    return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
+  }
+  if (sideDirGiven) {
+    struct stat st {};
+    if (::stat(options.settings.sideDir.c_str(), &st) != 0) {
+      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(errno));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(ENOTDIR));
+    }
+  }
+  if (std::string clash = SameSideFiles(options); !clash.empty()) return Error(clash);
+  return {};
+}
+
+}  // namespace orva
