@@ -86,7 +86,9 @@ bool DecodeSession::Open() {
 
   state_.FrameCount = 0;
   observer_.ClearFrameList();
-  for (TelemetryRecord& record : state_.Records) record.Written.reset();
+  // Every run starts from empty records: a slot must never show a value that
+  // an earlier run, perhaps of another log, left in it.
+  for (TelemetryRecord& record : state_.Records) record = TelemetryRecord{};
   return true;
 }
 
