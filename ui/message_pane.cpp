@@ -1,5 +1,6 @@
 #include "message_pane.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -13,11 +14,11 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setUndoRedoEnabled(false);  // an undo stack would hold a second copy of every run's echo
   setMaximumBlockCount(lineLimit_);
-  // Log lines are long and have few blanks; breaking anywhere keeps every
-  // character in view without a horizontal scroll bar, which the pane has no
-  // height for.
+  // Lines wrap at word boundaries, and inside a word only when it is longer
+  // than the line: every character stays in view without a horizontal scroll
+  // bar, which the pane has no height for.
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setWordWrapMode(QTextOption::WrapAnywhere);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Two lines of the font fill the pane exactly; any margin would leave only
   // the caret's empty line in view after a run.
@@ -25,13 +26,23 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
 }
 
 void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {
-  QTextCursor cursor = textCursor();
-  cursor.setPosition(cursor.selectionStart());
-  if (!text.isEmpty()) {
-    QTextCharFormat format;
-    format.setForeground(colour);
-    cursor.insertText(text, format);
-  }
+  if (text.isEmpty()) return;
+  // A cursor of its own: where the user clicked or selected is no place for a
+  // run's lines, which would land above older ones or be trimmed at once.
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(colour);
+  end.insertText(text, format);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void MessagePane::ScrollToPosition(int position) {
+  if (position < 0 || position >= document()->characterCount()) return;
+  // From the end, bringing the caret into view puts its line at the top.
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  QTextCursor cursor(document());
+  cursor.setPosition(position);
   setTextCursor(cursor);
   ensureCursorVisible();
 }

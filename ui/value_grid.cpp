@@ -31,9 +31,12 @@ RowPlace PlaceOf(int channel) {
   return {false, kLower + kPitch * (channel - 17)};
 }
 
+// The background is fixed, so the text colour is too: a dark desktop palette
+// would otherwise put near-white text on the white box.
 void SetBackground(QLineEdit* box, quint32 bgr) {
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, FromBgr(bgr));
+  palette.setColor(QPalette::Text, Qt::black);
   box->setPalette(palette);
 }
 
@@ -59,11 +62,26 @@ ValueGrid::ValueGrid(QWidget* frame) {
     row.value->setGeometry(TwipsRect(1680 + shift, place.top, 735, 285));
     row.value->setReadOnly(true);
     row.value->setTextMargins(0, 0, 0, 0);
+    // Selectable with the mouse, but not a stop of the Tab key.
+    row.value->setFocusPolicy(Qt::ClickFocus);
     SetBackground(row.value, kWhite);
 
     row.unit = new QLabel(frame);
     row.unit->setObjectName(QStringLiteral("Label2_") + index);
     row.unit->setGeometry(TwipsRect(2520 + shift, place.top, 375, 255));
+
+    QObject::connect(row.option, &QRadioButton::toggled, row.option, [this] { KeepOneTabStop(); });
+  }
+  KeepOneTabStop();
+}
+
+void ValueGrid::KeepOneTabStop() {
+  const ChannelRow* stop = &rows_.front();
+  for (const ChannelRow& r : rows_) {
+    if (r.option->isChecked()) stop = &r;
+  }
+  for (const ChannelRow& r : rows_) {
+    r.option->setFocusPolicy(&r == stop ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 
@@ -71,10 +89,18 @@ void ValueGrid::SetCaptions(int channel, const QString& name, const QString& uni
   const ChannelRow& r = row(channel);
   r.name->setText(name);
   r.unit->setText(unit);
+  const QString spoken = name.trimmed() + QStringLiteral(", ") + unit;
+  r.option->setAccessibleName(spoken);
+  r.value->setAccessibleName(spoken);
 }
 
 void ValueGrid::SetValue(int channel, const QString& text) {
-  row(channel).value->setText(text);
+  QLineEdit* box = row(channel).value;
+  box->setText(text);
+  // A line edit keeps its caret at the end of new text and scrolls the start
+  // out of a narrow box: -18.75873 would read 18.75873.
+  box->setCursorPosition(0);
+  box->setToolTip(text);
 }
 
 void ValueGrid::Highlight(int channel) {

@@ -23,7 +23,20 @@ QString& WindowRunObserver::PieceFor(quint32 bgr) {
 
 void WindowRunObserver::EchoLine(std::string_view line) {
   QString& text = PieceFor(kEchoColour);
-  AppendLogText(text, line);
+  if (line.size() <= kLineBytesShown) {
+    AppendLogText(text, line);
+  } else {
+    // A 16 MB line laid out in the pane costs hundreds of megabytes and
+    // seconds of a frozen window. The cut does not split a UTF-8 sequence,
+    // so a UTF-8 line still reads as UTF-8.
+    std::size_t keep = kLineBytesShown;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80;
+         ++back) {
+      --keep;
+    }
+    AppendLogText(text, line.substr(0, keep));
+    text.append(QStringLiteral(" \u2026 (%1 more bytes)").arg(line.size() - keep));
+  }
   text.append(QLatin1Char('\n'));
   ++lineFeeds_;
   if (lineLimit_ > 0 && lineFeeds_ > 2 * qsizetype(lineLimit_)) DropOldLines();

@@ -68,12 +68,14 @@ class ChannelChartTest : public QObject {
     w.open(CopyFixture(*dir_, QStringLiteral("window_run.txt")));
     QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_12")), Qt::LeftButton);
     QCOMPARE(w.chart()->rowCount(), 3);
-    const QStringList data = {"0", "10", "0"};
+    // Only frame 2 carried channel 12: the others have empty cells, no point.
+    const QStringList data = {"", "10", ""};
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
       QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
-      QCOMPARE(w.chart()->series()->at(i), QPointF(i + 1, data[i].toDouble()));
     }
+    QCOMPARE(w.chart()->series()->count(), 1);
+    QCOMPARE(w.chart()->series()->at(0), QPointF(2, 10));
   }
 
   void rowsAreLabelledUpTo200_data() {
