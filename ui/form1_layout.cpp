@@ -74,6 +74,13 @@ QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* name, const QRect& geome
   return box;
 }
 
+// The platform's keys for a command; where it has none, the usual one.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, QKeyCombination usual) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty()) keys.append(QKeySequence(usual));
+  return keys;
+}
+
 }  // namespace
 
 void Form1::buildLayout() {
@@ -183,10 +190,10 @@ void Form1::buildMenus() {
   mnuFile_->setObjectName(QStringLiteral("MnuFile"));
   menuTextFileOpen_ = mnuFile_->addAction(QStringLiteral("Open Text File"));
   menuTextFileOpen_->setObjectName(QStringLiteral("MenuTextFileOpen"));
-  menuTextFileOpen_->setShortcut(QKeySequence::Open);
+  menuTextFileOpen_->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
   menuFileExit_ = mnuFile_->addAction(QStringLiteral("Exit"));
   menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
-  menuFileExit_->setShortcut(QKeySequence::Quit);
+  menuFileExit_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
 
   mnuSettings_ = bar->addMenu(QStringLiteral("&Settings"));
   mnuSettings_->setObjectName(QStringLiteral("MnuSettings"));

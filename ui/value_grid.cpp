@@ -1,5 +1,6 @@
 #include "value_grid.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,9 +41,35 @@ void SetBackground(QLineEdit* box, quint32 bgr) {
   box->setPalette(palette);
 }
 
+// An arrow key moves between the channel buttons and chooses the one it
+// reaches. The buttons do that by themselves only when the one left is
+// chosen; after Tab into the group, none may be.
+class ArrowsChoose : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* button = qobject_cast<QRadioButton*>(watched);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        if (button != nullptr && !button->isChecked()) button->click();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 ValueGrid::ValueGrid(QWidget* frame) {
+  auto* arrows = new ArrowsChoose(frame);
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const RowPlace place = PlaceOf(i);
     const int shift = place.rightColumn ? 3000 : 0;
@@ -52,6 +79,7 @@ ValueGrid::ValueGrid(QWidget* frame) {
     row.option = new QRadioButton(frame);
     row.option->setObjectName(QStringLiteral("Option1_") + index);
     row.option->setGeometry(TwipsRect(120 + shift, place.top, 255, 255));
+    row.option->installEventFilter(arrows);
 
     row.name = new QLabel(frame);
     row.name->setObjectName(QStringLiteral("Label1_") + index);

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -10,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <cmath>
 
 #include "decoder/report_parser.h"
@@ -154,6 +156,31 @@ class RunDisplayTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text2")), QStringLiteral("#4/25"));
     QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#004,4,200,050,000,255,00110000"));
     QCOMPARE(w.text(QStringLiteral("Text1_1")), orva::DisplayValue(orva::TempFromCounts(4)));
+  }
+
+  // A problem told at the start of a run stays in view after it, not the
+  // last of the lines that followed.
+  void firstRedMessageOfARunIsInView() {
+    WindowUnderTest w;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.open(WriteFile(dir_->filePath(QStringLiteral("before.txt")), FrameLines(40)));
+    // A folder in the TLM file's place: the file cannot be written.
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("pass.tlm")));
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.txt")), FrameLines(40)));
+    QCoreApplication::processEvents();
+
+    orva::MessagePane* pane = w.pane();
+    const QString text = pane->toPlainText();
+    const qsizetype red = text.indexOf(QStringLiteral("Cannot write the TLM file"));
+    QVERIFY(red > 0);
+    const qsizetype redEnd = text.indexOf(QLatin1Char('\n'), red);
+    QTextCursor start(pane->document());
+    start.setPosition(int(red));
+    QTextCursor end(pane->document());
+    end.setPosition(int(redEnd));
+    QVERIFY(pane->viewport()->rect().contains(pane->cursorRect(start)));
+    QVERIFY(pane->viewport()->rect().contains(pane->cursorRect(end)));
   }
 
  private:
