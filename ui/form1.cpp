@@ -186,6 +186,10 @@ void Form1::ApplyRunOutput(const WindowRunObserver& run) {
   if (const auto label = run.satelliteLabel()) label3_->setText(*label);
   if (run.frameListCleared()) combo1_->clear();
   combo1_->addItems(run.frames());
+  // A run of as many lines as the pane keeps pushes every older line out;
+  // emptying the pane first gives the same text without trimming a full pane
+  // line by line, which would cost seconds and a second pane's memory.
+  if (pane_->lineLimit() > 0 && run.lineFeeds() >= pane_->lineLimit()) pane_->clear();
   qsizetype added = 0;
   qsizetype firstMessage = -1;
   for (const PanePiece& piece : run.pieces()) {

@@ -39,6 +39,7 @@ void WindowRunObserver::EchoLine(std::string_view line) {
   }
   text.append(QLatin1Char('\n'));
   ++lineFeeds_;
+  ++totalLineFeeds_;
   if (lineLimit_ > 0 && lineFeeds_ > 2 * qsizetype(lineLimit_)) DropOldLines();
 }
 
@@ -46,7 +47,9 @@ void WindowRunObserver::Message(std::string_view text) {
   QString& piece = PieceFor(kMessageColour);
   const qsizetype before = piece.size();
   AppendLogText(piece, text);
-  lineFeeds_ += QStringView(piece).mid(before).count(QLatin1Char('\n'));
+  const qsizetype added = QStringView(piece).mid(before).count(QLatin1Char('\n'));
+  lineFeeds_ += added;
+  totalLineFeeds_ += added;
 }
 
 void WindowRunObserver::ClearFrameList() {

@@ -44,6 +44,8 @@ class WindowRunObserver final : public orva::RunObserver {
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
+  // Line feeds in the run's text, also those of lines dropped from pieces().
+  qsizetype lineFeeds() const { return totalLineFeeds_; }
 
  private:
   QString& PieceFor(quint32 bgr);
@@ -56,6 +58,7 @@ class WindowRunObserver final : public orva::RunObserver {
   QStringList frames_;
   std::vector<PanePiece> pieces_;
   qsizetype lineFeeds_ = 0;
+  qsizetype totalLineFeeds_ = 0;
 };
 
 }  // namespace orva

@@ -183,6 +183,22 @@ class RunDisplayTest : public QObject {
     QVERIFY(pane->viewport()->rect().contains(pane->cursorRect(end)));
   }
 
+  // A run of as many lines as the pane keeps leaves exactly its own latest
+  // lines, as trimming the older ones line by line would.
+  void runAsLongAsThePaneReplacesItsText() {
+    WindowUnderTest w;
+    w.open(WriteFile(dir_->filePath(QStringLiteral("beacon.txt")), "ORVA-1 beacon\r\n"));
+    const int limit = w.pane()->lineLimit();
+    QByteArray log;
+    for (int i = 1; i <= limit; ++i) log += "ORVA-1 line " + QByteArray::number(i) + "\r\n";
+    w.open(WriteFile(dir_->filePath(QStringLiteral("long.txt")), log));
+
+    const QTextDocument* document = w.pane()->document();
+    QCOMPARE(document->blockCount(), limit);
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("ORVA-1 line 2"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("ORVA-1 line %1").arg(limit));
+  }
+
  private:
   std::unique_ptr<QTemporaryDir> dir_;
 };
