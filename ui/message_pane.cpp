@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace orva {
 
@@ -23,6 +24,9 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
   // Two lines of the font fill the pane exactly; any margin would leave only
   // the caret's empty line in view after a run.
   document()->setDocumentMargin(0);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &MessagePane::ApplyFollow);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { follow_ = Follow::None; });
 }
 
 void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {
@@ -34,17 +38,41 @@ void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {
   QTextCharFormat format;
   format.setForeground(colour);
   end.insertText(text, format);
-  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  ShowEnd();
+}
+
+void MessagePane::ShowEnd() {
+  follow_ = Follow::End;
+  ApplyFollow();
+}
+
+// The pane lays its lines out when they are first needed, and until then
+// guesses how many lines a wrapped log line takes; once it knows, the scroll
+// range changes, and what the program put in view is put there again. Any
+// scrolling of the user's ends that.
+void MessagePane::ApplyFollow() {
+  QScrollBar* bar = verticalScrollBar();
+  if (follow_ == Follow::End) {
+    int value = bar->maximum();
+    // After a line feed the last line is empty; the pane's two lines show the
+    // last text instead of that empty line.
+    if (value > 0 && document()->lastBlock().length() <= 1) --value;
+    bar->setValue(value);
+  } else if (follow_ == Follow::Position) {
+    // From the end, bringing the caret into view puts its line at the top.
+    bar->setValue(bar->maximum());
+    QTextCursor cursor(document());
+    cursor.setPosition(std::min(followPosition_, document()->characterCount() - 1));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+  }
 }
 
 void MessagePane::ScrollToPosition(int position) {
   if (position < 0 || position >= document()->characterCount()) return;
-  // From the end, bringing the caret into view puts its line at the top.
-  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-  QTextCursor cursor(document());
-  cursor.setPosition(position);
-  setTextCursor(cursor);
-  ensureCursorVisible();
+  follow_ = Follow::Position;
+  followPosition_ = position;
+  ApplyFollow();
 }
 
 }  // namespace orva

@@ -19,8 +19,8 @@ class MessagePane : public QPlainTextEdit {
  public:
   explicit MessagePane(QWidget* parent = nullptr, int lineLimit = kMessagePaneLineLimit);
 
-  // Adds text at the end in one colour and scrolls to the end. The user's
-  // caret and selection stay where they are.
+  // Adds text at the end in one colour and scrolls to the latest text. The
+  // user's caret and selection stay where they are.
   void AppendColoredText(const QString& text, const QColor& colour);
 
   // Scrolls so that the line holding position is the top line in view.
@@ -29,7 +29,14 @@ class MessagePane : public QPlainTextEdit {
   int lineLimit() const { return lineLimit_; }
 
  private:
+  enum class Follow { None, End, Position };
+
+  void ShowEnd();
+  void ApplyFollow();
+
   int lineLimit_;
+  Follow follow_ = Follow::None;
+  int followPosition_ = 0;
 };
 
 }  // namespace orva

@@ -110,7 +110,9 @@ class MessagePaneTest : public QObject {
     QCOMPARE(pane.toPlainText(), QStringLiteral("line 5\nline 6\n"));
   }
 
-  void endStaysInView() {
+  // The latest text stays in view, also when the user had moved the caret
+  // to the start; the empty line after the last line feed is not what shows.
+  void latestTextStaysInView() {
     MessagePane pane;
     pane.resize(521, 33);
     pane.show();
@@ -120,12 +122,15 @@ class MessagePaneTest : public QObject {
       lines +=
           QStringLiteral("2007-12-03 14:22:41 ORVA-1>APRS,ARISS,qAR,DK0XX-10:T#%1,100\n").arg(i);
     }
-    pane.moveCursor(QTextCursor::Start);
     pane.AppendColoredText(lines, kBlue);
-    QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
-    pane.AppendColoredText(QStringLiteral("more\n"), kRed);
-    QCOMPARE(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
-    QVERIFY(pane.verticalScrollBar()->maximum() > 0);
+    pane.moveCursor(QTextCursor::Start);
+    pane.AppendColoredText(QStringLiteral("last one\n"), kRed);
+    QCoreApplication::processEvents();
+    QTextCursor last(pane.document());
+    last.setPosition(pane.document()->characterCount() - 2);  // behind "last one"
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect(last)));
+    last.movePosition(QTextCursor::StartOfBlock);
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect(last)));
   }
 
   // One line shows its first 64 KiB, then how many bytes were left out, in
