@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -201,13 +202,15 @@ class DesktopTest : public QObject {
 
     QStringList others;
     for (const char* control : {"Text3_0", "Text2", "Text3_1", "RichTextBox1", "Picture1",
-                                "MSChart1", "Combo1", "Combo2"}) {
+                                "MSChart1", "Combo1", "Label3", "Frame1"}) {
       const QString spoken = SpokenName(w.find<QWidget>(QLatin1StringView(control)));
       QVERIFY2(!spoken.isEmpty() && spoken != QStringLiteral("Telemetry"), control);
       others.append(spoken);
     }
     others.removeDuplicates();
-    QCOMPARE(others.size(), 8);
+    QCOMPARE(others.size(), 9);
+    QLineEdit* field = w.find<QComboBox>(QStringLiteral("Combo2"))->lineEdit();
+    QCOMPARE(SpokenName(field), QStringLiteral("Satellite"));
   }
 
   void commandLine_data() {
@@ -318,8 +321,14 @@ class DesktopTest : public QObject {
     {
       orva::Form1 window;
       WhenDialogOpens([log](QFileDialog* dialog) {
-        dialog->selectFile(log);
+        // Chosen once the dialog has read the folder, as a user would.
+        dialog->setDirectory(QFileInfo(log).absolutePath());
+        QTRY_VERIFY_WITH_TIMEOUT(ListedNames(dialog).contains(QStringLiteral("pass.txt")), 60000);
+        // Typed into the name field, which has the focus; selectFile leaves a
+        // focused field alone.
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(log);
         static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) dialog->reject();
       });
       window.findChild<QAction*>(QStringLiteral("MenuTextFileOpen"))->trigger();
       QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("Combo1"))->count(), 2);
@@ -330,16 +339,19 @@ class DesktopTest : public QObject {
     QStringList textFiles;
     QStringList allFiles;
     WhenDialogOpens([&](QFileDialog* dialog) {
+      // Closed however this ends, so that a failure cannot leave the test
+      // waiting in the dialog.
+      const auto closeDialog = qScopeGuard([dialog] { dialog->reject(); });
       openedIn = dialog->directory().absolutePath();
-      QTRY_VERIFY(ListedNames(dialog).contains(QStringLiteral("pass.txt")));
+      // The dialog lists a folder from a thread of its own.
+      QTRY_VERIFY_WITH_TIMEOUT(ListedNames(dialog).contains(QStringLiteral("pass.txt")), 60000);
       textFiles = ListedNames(dialog);
       auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       QCOMPARE(filters->itemText(1), QStringLiteral("All Files (*.*)"));
       filters->setFocus();
       QTest::keyClick(filters, Qt::Key_Down);
-      QTRY_VERIFY(ListedNames(dialog).contains(QStringLiteral("noext")));
+      QTRY_VERIFY_WITH_TIMEOUT(ListedNames(dialog).contains(QStringLiteral("noext")), 60000);
       allFiles = ListedNames(dialog);
-      dialog->reject();
     });
     later.findChild<QAction*>(QStringLiteral("MenuTextFileOpen"))->trigger();
     QCOMPARE(openedIn, QDir(folder).absolutePath());
