@@ -1,7 +1,9 @@
 // The window's figures, taken inside its process under the offscreen
 // platform: a whole decoding run as the user starts it, the history chart
 // over a full frame list, zooming, panning and clicking through the chart,
-// and the peak memory after all of them.
+// the peak memory after all of them, and then twenty more runs of the same
+// log in the same window, as an afternoon of work goes: each run's time and
+// the memory in use after it, which must not grow.
 //
 // Usage: orva-window-bench LOG
 
@@ -28,12 +30,13 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// VmHWM of /proc/self/status, in kB; 0 where there is none.
-long PeakKilobytes() {
+// A field of /proc/self/status in kB (VmHWM, VmRSS); 0 where there is none.
+long StatusKilobytes(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(field) + ':';
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
   }
   return 0;
 }
@@ -42,6 +45,12 @@ double MedianMs(std::vector<double> seconds) {
   std::sort(seconds.begin(), seconds.end());
   return seconds[seconds.size() / 2] * 1000;
 }
+
+long PeakKilobytes() {
+  return StatusKilobytes("VmHWM");
+}
+
+constexpr int kSuccessiveRuns = 20;
 
 }  // namespace
 
@@ -141,5 +150,35 @@ int main(int argc, char* argv[]) {
               clicks.size(), MedianMs(clicks), qPrintable(position->text()));
 
   std::printf("peak memory (VmHWM) after the run: %.1f MB\n", PeakKilobytes() / 1024.0);
+
+  // Successive runs: the window keeps what a run needs and nothing of the
+  // runs before, so the memory in use settles and stays.
+  std::vector<double> runs;
+  std::vector<long> residentKb;
+  for (int i = 0; i < kSuccessiveRuns; ++i) {
+    const auto begin = Clock::now();
+    open->trigger();
+    runs.push_back(Seconds(Clock::now() - begin));
+    QCoreApplication::processEvents();
+    residentKb.push_back(StatusKilobytes("VmRSS"));
+    std::printf("  successive %2d: %.3f s, resident %.1f MB\n", i + 1, runs.back(),
+                residentKb.back() / 1024.0);
+  }
+  std::vector<double> sorted = runs;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("successive window run, slowest of %d: %.3f s\n", kSuccessiveRuns, sorted.back());
+  std::printf("successive window run, median of %d: %.3f s\n", kSuccessiveRuns,
+              sorted[sorted.size() / 2]);
+  // Growth: the later half against the earlier one, so that one run's
+  // allocator noise does not count.
+  const auto half = residentKb.begin() + kSuccessiveRuns / 2;
+  const long early = *std::max_element(residentKb.begin() + 1, half);
+  const long late = *std::max_element(half, residentKb.end());
+  std::printf("resident memory, highest of runs 2-%d: %.1f MB, of runs %d-%d: %.1f MB\n",
+              kSuccessiveRuns / 2, early / 1024.0, kSuccessiveRuns / 2 + 1, kSuccessiveRuns,
+              late / 1024.0);
+  std::printf("GROWTH_KB %ld\n", late - early);
+  std::printf("peak memory (VmHWM) after %d more runs: %.1f MB\n", kSuccessiveRuns,
+              PeakKilobytes() / 1024.0);
   return 0;
 }

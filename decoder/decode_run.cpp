@@ -102,7 +102,9 @@ bool DecodeSession::OpenLogged(int openError) {
 
   state_.FrameCount = 0;
   observer_.ClearFrameList();
-  for (TelemetryRecord& record : state_.Records) record.Written.reset();
+  // Every run starts from empty records: a slot must never show a value that
+  // an earlier run, perhaps of another log, left in it.
+  for (TelemetryRecord& record : state_.Records) record = TelemetryRecord{};
   return true;
 }
 

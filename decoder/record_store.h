@@ -16,13 +16,13 @@ struct TelemetryRecord {
   std::string Report;  // log bytes from "T#" to the end of the line
   std::array<double, kChannelCount> Values{};
   std::string StatusBits;  // field 6 exactly as received
-  // Channels that a report of the current run wrote into this slot. The values
-  // themselves are kept across runs; this only tells which are fresh.
+  // Channels that a report of the current run wrote into this slot; the other
+  // values are 0 and stand for no measurement.
   std::bitset<kChannelCount> Written;
 };
 
-// The decoder's state for the life of the program: never cleared, only
-// overwritten field by field.
+// The decoder's state for the life of the program. A run that opens its log
+// empties every slot first; within a run a slot is written field by field.
 struct DecoderState {
   std::vector<TelemetryRecord> Records = std::vector<TelemetryRecord>(kSlotCount);
   int FrameCount = 0;

@@ -120,14 +120,6 @@ const orva::DecoderState& OldState() {
   return old;
 }
 
-ReferenceSlot AsReference(const orva::TelemetryRecord& record) {
-  ReferenceSlot slot;
-  slot.report = record.Report;
-  slot.statusBits = record.StatusBits;
-  for (int c = 0; c < orva::kChannelCount; ++c) slot.values[c] = record.Values[c];
-  return slot;
-}
-
 void CheckSlot(const orva::TelemetryRecord& record, const ReferenceSlot& expected) {
   FUZZ_CHECK(record.Report == expected.report);
   FUZZ_CHECK(record.StatusBits == expected.statusBits);
@@ -221,12 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(observer.stored[i].record.Report == reports[i]);
   }
 
-  // Slots: frame n in slot n (or everything in slot 0), each starting from
-  // what it held before the run; no other slot is touched apart from losing
-  // its "written by this run" marks.
+  // Slots: frame n in slot n (or everything in slot 0), each starting empty;
+  // every other slot is emptied, whatever it held before the run.
   const std::size_t touched = settings.showAll ? (reports.empty() ? 0 : 1) : listed + 1;
-  std::vector<ReferenceSlot> expected;
-  for (std::size_t s = 0; s < touched; ++s) expected.push_back(AsReference(old.Records[s]));
+  std::vector<ReferenceSlot> expected(touched);
   for (std::size_t i = 0; i < reports.size(); ++i) {
     if (settings.showAll) {
       orva::fuzz::ReferenceStore(reports[i], expected[0]);
@@ -249,11 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s < touched) {
       CheckSlot(state.Records[s], expected[s]);
     } else {
-      const orva::TelemetryRecord& now = state.Records[s];
-      const orva::TelemetryRecord& before = old.Records[s];
-      FUZZ_CHECK(now.Report == before.Report && now.StatusBits == before.StatusBits);
-      FUZZ_CHECK(std::memcmp(now.Values.data(), before.Values.data(), sizeof now.Values) == 0);
-      FUZZ_CHECK(now.Written.none());
+      CheckSlot(state.Records[s], ReferenceSlot{});
     }
   }
 

@@ -99,15 +99,38 @@ double ScreenAngle(double dx, double dyDown) {
   return angle < 0 ? angle + 2 * std::numbers::pi : angle;
 }
 
-void Plot(QImage& image, QPoint p, QRgb colour) {
-  if (image.rect().contains(p)) image.setPixel(p, colour);
+// The drawing's geometry is in pixels at a device pixel ratio of 1. At a higher ratio the
+// same geometry is drawn into an image of as many more pixels: coordinates are scaled before
+// the curves are traced, and lines are as many pixels wide as a pixel of the geometry is.
+struct Scale {
+  qreal ratio = 1;
+  int penWidth = 1;
+
+  explicit Scale(qreal dpr) : ratio(dpr), penWidth(std::max(1, qRound(dpr))) {}
+  QPoint operator()(QPoint p) const { return QPoint(qRound(p.x() * ratio), qRound(p.y() * ratio)); }
+  int operator()(int length) const { return qRound(length * ratio); }
+};
+
+void Plot(QImage& image, QPoint p, QRgb colour, int penWidth = 1) {
+  const int before = (penWidth - 1) / 2;
+  for (int dy = -before; dy < penWidth - before; ++dy) {
+    for (int dx = -before; dx < penWidth - before; ++dx) {
+      const QPoint q = p + QPoint(dx, dy);
+      if (image.rect().contains(q)) image.setPixel(q, colour);
+    }
+  }
 }
 
 // The part of the inscribed ellipse that runs counter-clockwise on the screen from the ray
 // through start to the ray through end, both rays from the rectangle's centre. Every pixel of
 // the curve lies in the direction it is seen in from the centre, so selecting pixels by that
 // direction follows the rays exactly.
-void DrawArc(QImage& image, QPoint corner1, QPoint corner2, QPoint start, QPoint end, QRgb colour) {
+void DrawArc(QImage& image, const Scale& scale, QPoint corner1, QPoint corner2, QPoint start,
+             QPoint end, QRgb colour) {
+  corner1 = scale(corner1);
+  corner2 = scale(corner2);
+  start = scale(start);
+  end = scale(end);
   const int left = std::min(corner1.x(), corner2.x());
   const int right = std::max(corner1.x(), corner2.x());
   const int top = std::min(corner1.y(), corner2.y());
@@ -122,7 +145,7 @@ void DrawArc(QImage& image, QPoint corner1, QPoint corner2, QPoint start, QPoint
   for (QPoint p : EllipsePixels(left, top, right, bottom)) {
     double offset = ScreenAngle(p.x() - cx, p.y() - cy) - from;
     if (offset < 0) offset += 2 * std::numbers::pi;
-    if (offset <= span + kTolerance) Plot(image, p, colour);
+    if (offset <= span + kTolerance) Plot(image, p, colour, scale.penWidth);
   }
 }
 
@@ -139,9 +162,12 @@ bool BlackAround(const QImage& image, QPoint p) {
 // A line from the point where the dividing lines meet out to the outline. Some of the given end
 // points lie a pixel or two inside the outline, which would let one face's fill run into the
 // next; such a line is carried on along its own direction until it touches the outline.
-void DrawDividingLine(QImage& image, QPoint meeting, QPoint end) {
-  constexpr int kNearMeeting = 2;  // the lines drawn before touch each other there
-  constexpr double kMaxReach = 6.0;
+void DrawDividingLine(QImage& image, const Scale& scale, QPoint meeting, QPoint end) {
+  meeting = scale(meeting);
+  end = scale(end);
+  // The lines drawn before touch each other near the meeting point.
+  const int kNearMeeting = scale(2) + scale.penWidth - 1;
+  const double kMaxReach = scale(6);
   const QImage before = image;
   const QRgb black = FromBgr(kBlack).rgb();
   auto touchesOutline = [&](QPoint p) {
@@ -151,7 +177,7 @@ void DrawDividingLine(QImage& image, QPoint meeting, QPoint end) {
   };
   bool touched = false;
   for (QPoint p : LinePixels(meeting, end)) {
-    Plot(image, p, black);
+    Plot(image, p, black, scale.penWidth);
     touched = touched || touchesOutline(p);
   }
   if (touched) return;
@@ -160,7 +186,7 @@ void DrawDividingLine(QImage& image, QPoint meeting, QPoint end) {
   if (length == 0) return;
   const QPoint far = end + (direction * (kMaxReach / length)).toPoint();
   for (QPoint p : LinePixels(end, far)) {
-    Plot(image, p, black);
+    Plot(image, p, black, scale.penWidth);
     if (touchesOutline(p)) break;
   }
 }
@@ -182,27 +208,47 @@ struct Face {
 
 }  // namespace
 
-FaceDiagram::FaceDiagram(QWidget* parent)
-    : QFrame(parent), image_(kImageWidth, kImageHeight, QImage::Format_RGB32) {
+FaceDiagram::FaceDiagram(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("Picture1"));
   setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   setLineWidth(kBorder);
   setFixedSize(sizeHint());
-  image_.fill(FromBgr(kBackColour));
+  image_ = BlankImage(devicePixelRatioF());
 }
 
 QSize FaceDiagram::sizeHint() const {
   return QSize(kImageWidth + 2 * kBorder, kImageHeight + 2 * kBorder);
 }
 
+QImage FaceDiagram::BlankImage(qreal dpr) {
+  const Scale scale(dpr);
+  QImage image(scale(kImageWidth), scale(kImageHeight), QImage::Format_RGB32);
+  image.fill(FromBgr(kBackColour));
+  image.setDevicePixelRatio(dpr);
+  return image;
+}
+
 void FaceDiagram::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
+  // On a screen of another pixel ratio the same drawing is made again at that ratio, so that
+  // it stays sharp instead of being scaled as a bitmap.
+  if (!qFuzzyCompare(image_.devicePixelRatio(), devicePixelRatioF())) {
+    image_ = faces_ ? Render(*faces_, devicePixelRatioF()) : BlankImage(devicePixelRatioF());
+  }
   QPainter painter(this);
   painter.drawImage(contentsRect().topLeft(), image_);
 }
 
 void FaceDiagram::DrawFaceDiagram(quint32 plusX, quint32 plusY, quint32 plusZ, quint32 minusX,
                                   quint32 minusY, quint32 minusZ) {
+  faces_ = FaceColours{plusX, plusY, plusZ, minusX, minusY, minusZ};
+  image_ = Render(*faces_, devicePixelRatioF());
+  update();
+}
+
+QImage FaceDiagram::Render(const FaceColours& colours, qreal dpr) {
+  const Scale scale(dpr);
+  QImage image = BlankImage(dpr);
   const QRgb black = FromBgr(kBlack).rgb();
   QFont font = MsSansSerif(9.75, true);
   // Without smoothing a label is made of its own colour only, like the outlines.
@@ -210,37 +256,39 @@ void FaceDiagram::DrawFaceDiagram(quint32 plusX, quint32 plusY, quint32 plusZ, q
 
   auto drawFaces = [&](const Face(&faces)[3]) {
     for (const Face& face : faces) {
-      FillRegion(image_, face.fillAt.x(), face.fillAt.y(), face.colour, kBlack, kSolidFill);
-      QPainter painter(&image_);
+      const QPoint fillAt = scale(face.fillAt);
+      FillRegion(image, fillAt.x(), fillAt.y(), face.colour, kBlack, kSolidFill);
+      // The painter works in the geometry's pixels and draws at the image's ratio.
+      QPainter painter(&image);
       painter.setFont(font);
       painter.setPen(FromBgr(LabelColour(face.colour)));
       painter.drawText(face.labelAt + QPoint(0, painter.fontMetrics().ascent()),
                        QString::fromLatin1(face.label));
     }
   };
+  const auto [plusX, plusY, plusZ, minusX, minusY, minusZ] = colours;
 
   // The upper drawing: a dome over the front half of a flat rim, cut into three faces by the
   // lines that meet at (110, 50).
-  DrawArc(image_, {40, 10}, {180, 180}, {180, 80}, {40, 80}, black);
-  DrawArc(image_, {40, 100}, {180, 60}, {40, 80}, {180, 80}, black);
-  DrawDividingLine(image_, {110, 50}, {110, 98});
-  DrawDividingLine(image_, {110, 50}, {60, 36});
-  DrawDividingLine(image_, {110, 50}, {160, 34});
+  DrawArc(image, scale, {40, 10}, {180, 180}, {180, 80}, {40, 80}, black);
+  DrawArc(image, scale, {40, 100}, {180, 60}, {40, 80}, {180, 80}, black);
+  DrawDividingLine(image, scale, {110, 50}, {110, 98});
+  DrawDividingLine(image, scale, {110, 50}, {60, 36});
+  DrawDividingLine(image, scale, {110, 50}, {160, 34});
   drawFaces({{plusX, {80, 60}, {70, 60}, "+X"},
              {plusY, {140, 60}, {130, 60}, "+Y"},
              {plusZ, {110, 30}, {100, 20}, "+Z"}});
 
   // The lower drawing: a bowl under the back half of a flat rim, cut at (110, 168).
-  DrawArc(image_, {40, 70}, {180, 210}, {40, 140}, {210, 140}, black);
-  DrawArc(image_, {38, 120}, {180, 170}, {210, 140}, {40, 140}, black);
-  DrawDividingLine(image_, {110, 168}, {110, 118});
-  DrawDividingLine(image_, {110, 168}, {60, 186});
-  DrawDividingLine(image_, {110, 168}, {160, 188});
+  DrawArc(image, scale, {40, 70}, {180, 210}, {40, 140}, {210, 140}, black);
+  DrawArc(image, scale, {38, 120}, {180, 170}, {210, 140}, {40, 140}, black);
+  DrawDividingLine(image, scale, {110, 168}, {110, 118});
+  DrawDividingLine(image, scale, {110, 168}, {60, 186});
+  DrawDividingLine(image, scale, {110, 168}, {160, 188});
   drawFaces({{minusX, {80, 160}, {70, 140}, "-X"},
              {minusY, {140, 160}, {130, 140}, "-Y"},
              {minusZ, {110, 190}, {100, 180}, "-Z"}});
-
-  update();
+  return image;
 }
 
 }  // namespace orva

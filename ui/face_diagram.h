@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QtGlobal>
+#include <array>
+#include <optional>
 
 #include "fill_region.h"
 
@@ -10,6 +12,8 @@ namespace orva {
 
 // The spacecraft's six faces, drawn once into an image that the widget keeps and shows: covering
 // and uncovering the window never redraws the diagram, and drawing before the first show counts.
+// The image has the pixels of the screen: on a screen of another pixel ratio the same drawing is
+// made again at that ratio.
 class FaceDiagram : public QFrame {
   Q_OBJECT
 
@@ -19,7 +23,14 @@ class FaceDiagram : public QFrame {
   static constexpr int kBorder = 2;
   static constexpr quint32 kBackColour = 0xE0E0E0;
 
+  // +X, +Y, +Z, -X, -Y, -Z as &HBBGGRR numbers.
+  using FaceColours = std::array<quint32, 6>;
+
   explicit FaceDiagram(QWidget* parent = nullptr);
+
+  // The drawing with these face colours at a device pixel ratio: an image of
+  // the geometry's size times the ratio, whose ratio is set.
+  static QImage Render(const FaceColours& colours, qreal dpr);
 
   QSize sizeHint() const override;
   const QImage& image() const { return image_; }
@@ -32,7 +43,10 @@ class FaceDiagram : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  static QImage BlankImage(qreal dpr);
+
   QImage image_;
+  std::optional<FaceColours> faces_;  // once drawn
 };
 
 }  // namespace orva

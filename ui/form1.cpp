@@ -5,24 +5,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
+#include <limits>
 
 #include "channel_chart.h"
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
 #include "info/info_dialog.h"
+#include "log_file_dialog.h"
 #include "message_pane.h"
 #include "text_decoding.h"
 #include "value_grid.h"
 #include "vb_color.h"
+#include "window_placement.h"
 #include "window_run_observer.h"
 
 namespace orva {
@@ -30,12 +31,6 @@ namespace orva {
 namespace {
 
 constexpr int kChartLabelRowLimit = 200;
-
-QString ChooseLogFile(QWidget* parent) {
-  QString textFiles = QStringLiteral("Text Files (*.txt)");
-  return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(),
-                                      textFiles + QStringLiteral(";;All Files (*.*)"), &textFiles);
-}
 
 // The hourglass for the length of a run, also when the run ends early.
 class WaitCursor {
@@ -79,9 +74,7 @@ Form1::Form1(QWidget* parent)
   connectSignals();
   Load();
   adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  PlaceOnScreen(this);
 }
 
 Form1::~Form1() = default;
@@ -94,6 +87,7 @@ void Form1::connectSignals() {
   // Only the user's edits of the field: a choice from the list, or the
   // program setting the field, runs no handler.
   connect(combo2_->lineEdit(), &QLineEdit::textEdited, this, &Form1::OnCombo2Change);
+  combo2_->lineEdit()->installEventFilter(this);
   // Every pick of the user, also of the entry already chosen; the run's own
   // selection calls the handler itself.
   connect(combo1_, &QComboBox::activated, this, &Form1::OnCombo1Click);
@@ -167,26 +161,58 @@ void Form1::DecodeLogFile(const QString& path) {
 
   switch (result.end) {
     case orva::RunEnd::FirstFrame:
+      // The chart first: the selection handling lets pending events through
+      // (keys in the frame list, a channel button), and whatever they choose
+      // must not be drawn over afterwards.
+      ShowChannelHistory(1);
       combo1_->setCurrentIndex(0);
       OnCombo1Click();
-      ShowRecord(combo1_->itemText(0).toInt());
-      ShowChannelHistory(1);
       break;
     case orva::RunEnd::ShowAllSlot:
+      // The frame list is empty: no entry is chosen, and the chart of the
+      // listed frames has no rows.
+      text2_->clear();
       ShowRecord(0);
+      ShowChannelHistory(1);
       break;
     case orva::RunEnd::NoFrames:
+      // The records were emptied with the frame list; what the display held
+      // belonged to an earlier run.
+      ClearDisplay();
+      ShowChannelHistory(1);
+      break;
     case orva::RunEnd::LogUnreadable:
-      break;  // the run's messages said it
+      break;  // nothing was touched, and the message said why
   }
+}
+
+void Form1::ClearDisplay() {
+  text2_->clear();
+  text3_[0]->clear();
+  for (int i = 0; i < orva::kChannelCount; ++i) grid_->SetValue(i, QString());
 }
 
 void Form1::ApplyRunOutput(const WindowRunObserver& run) {
   if (const auto label = run.satelliteLabel()) label3_->setText(*label);
   if (run.frameListCleared()) combo1_->clear();
   combo1_->addItems(run.frames());
+  // A run of as many lines as the pane keeps pushes every older line out;
+  // emptying the pane first gives the same text without trimming a full pane
+  // line by line, which would cost seconds and a second pane's memory.
+  if (pane_->lineLimit() > 0 && run.lineFeeds() >= pane_->lineLimit()) pane_->clear();
+  qsizetype added = 0;
+  qsizetype firstMessage = -1;
   for (const PanePiece& piece : run.pieces()) {
+    if (piece.bgr == WindowRunObserver::kMessageColour && firstMessage < 0) firstMessage = added;
     pane_->AppendColoredText(piece.text, FromBgr(piece.bgr));
+    added += piece.text.size();
+  }
+  // A problem told at the start of a long run would be far above the pane's
+  // two lines; the first one comes into view instead of the last line. The
+  // pane drops old lines from its top only, so counting from its end holds.
+  if (firstMessage >= 0) {
+    const qsizetype fromEnd = added - firstMessage;
+    pane_->ScrollToPosition(pane_->document()->characterCount() - 1 - int(fromEnd));
   }
 }
 
@@ -196,14 +222,26 @@ void Form1::OnCombo1Click() {
   text2_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(combo1_->count()));
   ShowRecord(combo1_->itemText(p).toInt());
   QCoreApplication::processEvents();
+  // The events let through may have moved the list without a pick of the
+  // user's (the list's own keys do pick); the display follows the list.
+  const int now = combo1_->currentIndex();
+  if (now != p && now >= 0) {
+    text2_->setText(QStringLiteral("#%1/%2").arg(now + 1).arg(combo1_->count()));
+    ShowRecord(combo1_->itemText(now).toInt());
+  }
 }
 
 void Form1::ShowRecord(int slot) {
   if (slot < 0 || slot >= orva::kSlotCount) return;
   const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
   const QString decimalPoint = QLocale().decimalPoint();
+  // A channel that no report of the run wrote into the slot has no value: its
+  // box stays empty rather than showing a 0 that was never measured.
   for (int i = 0; i < orva::kChannelCount; ++i) {
-    grid_->SetValue(i, DisplayValue(record.Values[static_cast<std::size_t>(i)], decimalPoint));
+    const auto channel = static_cast<std::size_t>(i);
+    grid_->SetValue(i, record.Written.test(channel)
+                           ? DisplayValue(record.Values[channel], decimalPoint)
+                           : QString());
   }
   text3_[0]->setText(CutToLength(LogText(record.Report), text3_[0]->maxLength()));
   text3_[0]->setCursorPosition(0);

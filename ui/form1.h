@@ -8,6 +8,11 @@
 #include "decoder/record_store.h"
 
 class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QShowEvent;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -53,9 +58,20 @@ class Form1 : public QMainWindow {
 
   const orva::DecoderState& decoderState() const { return *state_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildLayout();
   void buildMenus();
+  void buildTabOrder();
+  void OpenDroppedLog(const QString& path);
+  void ClearDisplay();
   void connectSignals();
   void Load();
 
@@ -72,6 +88,7 @@ class Form1 : public QMainWindow {
   FileChooser chooseFile_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
+  bool placed_ = false;
 
   QMenu* mnuFile_ = nullptr;
   QMenu* mnuSettings_ = nullptr;

@@ -1,8 +1,10 @@
 #include "message_pane.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace orva {
 
@@ -13,27 +15,64 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   setUndoRedoEnabled(false);  // an undo stack would hold a second copy of every run's echo
   setMaximumBlockCount(lineLimit_);
-  // Log lines are long and have few blanks; breaking anywhere keeps every
-  // character in view without a horizontal scroll bar, which the pane has no
-  // height for.
+  // Lines wrap at word boundaries, and inside a word only when it is longer
+  // than the line: every character stays in view without a horizontal scroll
+  // bar, which the pane has no height for.
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  setWordWrapMode(QTextOption::WrapAnywhere);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Two lines of the font fill the pane exactly; any margin would leave only
   // the caret's empty line in view after a run.
   document()->setDocumentMargin(0);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &MessagePane::ApplyFollow);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { follow_ = Follow::None; });
 }
 
 void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {
-  QTextCursor cursor = textCursor();
-  cursor.setPosition(cursor.selectionStart());
-  if (!text.isEmpty()) {
-    QTextCharFormat format;
-    format.setForeground(colour);
-    cursor.insertText(text, format);
+  if (text.isEmpty()) return;
+  // A cursor of its own: where the user clicked or selected is no place for a
+  // run's lines, which would land above older ones or be trimmed at once.
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  QTextCharFormat format;
+  format.setForeground(colour);
+  end.insertText(text, format);
+  ShowEnd();
+}
+
+void MessagePane::ShowEnd() {
+  follow_ = Follow::End;
+  ApplyFollow();
+}
+
+// The pane lays its lines out when they are first needed, and until then
+// guesses how many lines a wrapped log line takes; once it knows, the scroll
+// range changes, and what the program put in view is put there again. Any
+// scrolling of the user's ends that.
+void MessagePane::ApplyFollow() {
+  QScrollBar* bar = verticalScrollBar();
+  if (follow_ == Follow::End) {
+    int value = bar->maximum();
+    // After a line feed the last line is empty; the pane's two lines show the
+    // last text instead of that empty line.
+    if (value > 0 && document()->lastBlock().length() <= 1) --value;
+    bar->setValue(value);
+  } else if (follow_ == Follow::Position) {
+    // From the end, bringing the caret into view puts its line at the top.
+    bar->setValue(bar->maximum());
+    QTextCursor cursor(document());
+    cursor.setPosition(std::min(followPosition_, document()->characterCount() - 1));
+    setTextCursor(cursor);
+    ensureCursorVisible();
   }
-  setTextCursor(cursor);
-  ensureCursorVisible();
+}
+
+void MessagePane::ScrollToPosition(int position) {
+  if (position < 0 || position >= document()->characterCount()) return;
+  follow_ = Follow::Position;
+  followPosition_ = position;
+  ApplyFollow();
 }
 
 }  // namespace orva

@@ -10,23 +10,33 @@ namespace orva {
 // window.
 inline constexpr int kMessagePaneLineLimit = 100000;
 
-// The coloured message pane. The program only adds text, always through
-// AppendColoredText; the user can place the caret and select, but not type.
+// The coloured message pane. The program only adds text, always at its end
+// and through AppendColoredText; the user can place the caret and select, but
+// not type, and neither moves where text goes in.
 class MessagePane : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit MessagePane(QWidget* parent = nullptr, int lineLimit = kMessagePaneLineLimit);
 
-  // Inserts text at the caret (a selection collapses to its start and stays in
-  // the pane), gives exactly the inserted characters the colour and leaves the
-  // caret behind them.
+  // Adds text at the end in one colour and scrolls to the latest text. The
+  // user's caret and selection stay where they are.
   void AppendColoredText(const QString& text, const QColor& colour);
+
+  // Scrolls so that the line holding position is the top line in view.
+  void ScrollToPosition(int position);
 
   int lineLimit() const { return lineLimit_; }
 
  private:
+  enum class Follow { None, End, Position };
+
+  void ShowEnd();
+  void ApplyFollow();
+
   int lineLimit_;
+  Follow follow_ = Follow::None;
+  int followPosition_ = 0;
 };
 
 }  // namespace orva

@@ -1,5 +1,6 @@
 #include "value_grid.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -31,15 +32,44 @@ RowPlace PlaceOf(int channel) {
   return {false, kLower + kPitch * (channel - 17)};
 }
 
+// The background is fixed, so the text colour is too: a dark desktop palette
+// would otherwise put near-white text on the white box.
 void SetBackground(QLineEdit* box, quint32 bgr) {
   QPalette palette = box->palette();
   palette.setColor(QPalette::Base, FromBgr(bgr));
+  palette.setColor(QPalette::Text, Qt::black);
   box->setPalette(palette);
 }
+
+// An arrow key moves between the channel buttons and chooses the one it
+// reaches. The buttons do that by themselves only when the one left is
+// chosen; after Tab into the group, none may be.
+class ArrowsChoose : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* button = qobject_cast<QRadioButton*>(watched);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        if (button != nullptr && !button->isChecked()) button->click();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
 ValueGrid::ValueGrid(QWidget* frame) {
+  auto* arrows = new ArrowsChoose(frame);
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const RowPlace place = PlaceOf(i);
     const int shift = place.rightColumn ? 3000 : 0;
@@ -49,6 +79,7 @@ ValueGrid::ValueGrid(QWidget* frame) {
     row.option = new QRadioButton(frame);
     row.option->setObjectName(QStringLiteral("Option1_") + index);
     row.option->setGeometry(TwipsRect(120 + shift, place.top, 255, 255));
+    row.option->installEventFilter(arrows);
 
     row.name = new QLabel(frame);
     row.name->setObjectName(QStringLiteral("Label1_") + index);
@@ -59,11 +90,26 @@ ValueGrid::ValueGrid(QWidget* frame) {
     row.value->setGeometry(TwipsRect(1680 + shift, place.top, 735, 285));
     row.value->setReadOnly(true);
     row.value->setTextMargins(0, 0, 0, 0);
+    // Selectable with the mouse, but not a stop of the Tab key.
+    row.value->setFocusPolicy(Qt::ClickFocus);
     SetBackground(row.value, kWhite);
 
     row.unit = new QLabel(frame);
     row.unit->setObjectName(QStringLiteral("Label2_") + index);
     row.unit->setGeometry(TwipsRect(2520 + shift, place.top, 375, 255));
+
+    QObject::connect(row.option, &QRadioButton::toggled, row.option, [this] { KeepOneTabStop(); });
+  }
+  KeepOneTabStop();
+}
+
+void ValueGrid::KeepOneTabStop() {
+  const ChannelRow* stop = &rows_.front();
+  for (const ChannelRow& r : rows_) {
+    if (r.option->isChecked()) stop = &r;
+  }
+  for (const ChannelRow& r : rows_) {
+    r.option->setFocusPolicy(&r == stop ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 
@@ -71,10 +117,18 @@ void ValueGrid::SetCaptions(int channel, const QString& name, const QString& uni
   const ChannelRow& r = row(channel);
   r.name->setText(name);
   r.unit->setText(unit);
+  const QString spoken = name.trimmed() + QStringLiteral(", ") + unit;
+  r.option->setAccessibleName(spoken);
+  r.value->setAccessibleName(spoken);
 }
 
 void ValueGrid::SetValue(int channel, const QString& text) {
-  row(channel).value->setText(text);
+  QLineEdit* box = row(channel).value;
+  box->setText(text);
+  // A line edit keeps its caret at the end of new text and scrolls the start
+  // out of a narrow box: -18.75873 would read 18.75873.
+  box->setCursorPosition(0);
+  box->setToolTip(text);
 }
 
 void ValueGrid::Highlight(int channel) {

@@ -23,9 +23,23 @@ QString& WindowRunObserver::PieceFor(quint32 bgr) {
 
 void WindowRunObserver::EchoLine(std::string_view line) {
   QString& text = PieceFor(kEchoColour);
-  AppendLogText(text, line);
+  if (line.size() <= kLineBytesShown) {
+    AppendLogText(text, line);
+  } else {
+    // A 16 MB line laid out in the pane costs hundreds of megabytes and
+    // seconds of a frozen window. The cut does not split a UTF-8 sequence,
+    // so a UTF-8 line still reads as UTF-8.
+    std::size_t keep = kLineBytesShown;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80;
+         ++back) {
+      --keep;
+    }
+    AppendLogText(text, line.substr(0, keep));
+    text.append(QStringLiteral(" \u2026 (%1 more bytes)").arg(line.size() - keep));
+  }
   text.append(QLatin1Char('\n'));
   ++lineFeeds_;
+  ++totalLineFeeds_;
   if (lineLimit_ > 0 && lineFeeds_ > 2 * qsizetype(lineLimit_)) DropOldLines();
 }
 
@@ -33,7 +47,9 @@ void WindowRunObserver::Message(std::string_view text) {
   QString& piece = PieceFor(kMessageColour);
   const qsizetype before = piece.size();
   AppendLogText(piece, text);
-  lineFeeds_ += QStringView(piece).mid(before).count(QLatin1Char('\n'));
+  const qsizetype added = QStringView(piece).mid(before).count(QLatin1Char('\n'));
+  lineFeeds_ += added;
+  totalLineFeeds_ += added;
 }
 
 void WindowRunObserver::ClearFrameList() {

@@ -24,8 +24,13 @@ struct PanePiece {
 // keeps no more than that.
 class WindowRunObserver final : public orva::RunObserver {
  public:
-  static constexpr quint32 kEchoColour = 0xFF0000;     // blue
-  static constexpr quint32 kMessageColour = 0x0000FF;  // red
+  static constexpr quint32 kEchoColour = 0xFF0000;  // blue
+  // Red, a shade deeper than &H0000FF, which reaches only 3:1 against the
+  // pane's light grey; this one keeps the 4.5:1 that text needs.
+  static constexpr quint32 kMessageColour = 0x0000C0;
+  // Of one log line the pane shows this many bytes and then how many more
+  // there were; the side files keep every byte.
+  static constexpr std::size_t kLineBytesShown = 64 * 1024;
 
   explicit WindowRunObserver(int lineLimit) : lineLimit_(lineLimit) {}
 
@@ -39,6 +44,8 @@ class WindowRunObserver final : public orva::RunObserver {
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
+  // Line feeds in the run's text, also those of lines dropped from pieces().
+  qsizetype lineFeeds() const { return totalLineFeeds_; }
 
  private:
   QString& PieceFor(quint32 bgr);
@@ -51,6 +58,7 @@ class WindowRunObserver final : public orva::RunObserver {
   QStringList frames_;
   std::vector<PanePiece> pieces_;
   qsizetype lineFeeds_ = 0;
+  qsizetype totalLineFeeds_ = 0;
 };
 
 }  // namespace orva

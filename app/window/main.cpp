@@ -1,23 +1,57 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
+#include <cstdio>
 
 #include "ui/app_icon.h"
 #include "ui/channel_chart.h"
+#include "ui/command_line.h"
+#include "ui/dark_palette.h"
 #include "ui/form1.h"
 
+namespace {
+
+int Print(std::FILE* to, const QString& text, int status) {
+  std::fputs(text.toLocal8Bit().constData(), to);
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  using Action = orva::CommandLine::Action;
+  switch (orva::PrintingAction(argc, argv)) {
+    case Action::PrintHelp:
+      return Print(stdout, orva::HelpText(), 0);
+    case Action::PrintVersion:
+      return Print(stdout, orva::VersionText(), 0);
+    default:
+      break;
+  }
+
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.OrvaDecoder"));
+  const orva::CommandLine line = orva::ParseCommandLine(QCoreApplication::arguments());
+  if (line.action == Action::UsageError) {
+    return Print(stderr,
+                 QStringLiteral("orva-decoder: %1\nTry 'orva-decoder --help'.\n").arg(line.error),
+                 2);
+  }
   QApplication::setWindowIcon(orva::AppIcon());
+  // Not for users: screenshots of the window on a dark desktop.
+  if (!qEnvironmentVariableIsEmpty("ORVA_DARK_PALETTE")) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(orva::DarkPalette());
+  }
 
   orva::Form1 window;
   window.setWindowIcon(orva::AppIcon());
   window.show();
 
-  // Not for users: the screenshot of the documentation is taken with a log
-  // decoded, without a dialog to drive.
-  const QString openOnStart = qEnvironmentVariable("ORVA_OPEN_ON_START");
+  // A log named on the command line is opened as if the dialog had chosen it.
+  // ORVA_OPEN_ON_START does the same for the documentation's screenshots.
+  QString openOnStart = line.log;
+  if (openOnStart.isEmpty()) openOnStart = qEnvironmentVariable("ORVA_OPEN_ON_START");
   if (!openOnStart.isEmpty()) {
     QTimer::singleShot(0, &window, [&window, openOnStart] {
       window.OpenLogFile(openOnStart);

@@ -78,7 +78,7 @@ TEST_F(DecodeRunTest, LfOnlyAndCrOnlyLogsAreReadLineByLine) {
   }
 }
 
-TEST_F(DecodeRunTest, ASecondRunCountsAgainAndKeepsOlderSlots) {
+TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   Decode(Log("ten.txt", [] {
     std::string s;
     for (int i = 0; i < 10; ++i) s += "ORVA-1 T#001,10,20,30,40,50,10000000\r\n";
@@ -90,11 +90,20 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainAndKeepsOlderSlots) {
                                  "ORVA-1 T#004,1,2,3,4,5,00000000\r\n"));
   EXPECT_EQ(run.observer.frames, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(state->FrameCount, 3);
-  EXPECT_EQ(state->Records[1].Values[12], 10);                 // new, type 01
-  EXPECT_EQ(state->Records[1].Values[0], TempFromCounts(10));  // kept from the first run
-  EXPECT_EQ(state->Records[1].Values[1], 0);                   // never written
-  EXPECT_EQ(state->Records[7].Report, "T#001,10,20,30,40,50,10000000");
+  EXPECT_EQ(state->Records[1].Values[12], 10);  // new, type 01
+  EXPECT_EQ(state->Records[1].Values[0], 0);    // the first run's value is gone
+  EXPECT_EQ(state->Records[1].Written, std::bitset<kChannelCount>(0b11111000000000000));
+  EXPECT_EQ(state->Records[7].Report, "");
+  EXPECT_EQ(state->Records[7].Values[0], 0);
   EXPECT_TRUE(state->Records[7].Written.none());
+
+  // Show-all gathers from an empty slot 0 too.
+  RunSettings showAll;
+  showAll.showAll = true;
+  Decode(Log("all.txt", "ORVA-1 T#002,100,2,3,4,5,01000000\r\n"), showAll);
+  Decode(Log("all2.txt", "ORVA-1 T#002,1,2,3,4,5,10000000\r\n"), showAll);
+  EXPECT_EQ(state->Records[0].Values[12], 0);
+  EXPECT_EQ(state->Records[0].Written.count(), 5u);
 }
 
 TEST_F(DecodeRunTest, EndsWithTheNoFramesMessage) {

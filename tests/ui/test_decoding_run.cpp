@@ -29,9 +29,11 @@ QString Echo(const QStringList& lines) {
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-// Frame 1 of window_run.txt: type "00".
+// Frame 1 of window_run.txt: type "00"; the boxes of the channels it did
+// not carry are empty.
 QStringList FirstFrameValues() {
-  QStringList values(20, QStringLiteral("0"));
+  QStringList values(20);
+  values[18] = QStringLiteral("0");
   values[1] = QStringLiteral("13.85");
   values[2] = QStringLiteral("-5.07");
   values[17] = QStringLiteral("200");
@@ -178,12 +180,11 @@ class DecodingRunTest : public QObject {
     QCOMPARE(pane.text, before + beacon + QLatin1Char('\n') + kNoFrames);
     QCOMPARE(pane.colours, Repeat(QLatin1Char('B'), before + beacon + QLatin1Char('\n')) +
                                QString(kNoFrames.size(), QLatin1Char('R')));
-    // The display keeps the last frame shown, except the two boxes the
-    // command empties.
-    QCOMPARE(w.text(QStringLiteral("Text2")), QStringLiteral("#1/3"));
-    QCOMPARE(w.text(QStringLiteral("Text1_17")), QStringLiteral("200"));
-    QCOMPARE(w.text(QStringLiteral("Text1_1")), QString());
-    QCOMPARE(w.chart()->rowCount(), 3);
+    // The records were emptied with the frame list: nothing of the earlier
+    // run stays on display.
+    QCOMPARE(w.text(QStringLiteral("Text2")), QString());
+    QCOMPARE(w.values(), QStringList(20));
+    QCOMPARE(w.chart()->rowCount(), 0);
   }
 
   void designatorIsTheTextInTheField_data() {

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -424,6 +425,57 @@ class TestFaceDiagram : public QObject {
     QCOMPARE(At(image, 25, 12), quint32(0x00FF00));
     QCOMPARE(At(image, 5, 12), quint32(0x0000FF));
     QCOMPARE(At(image, 2, 2), kGrey);
+  }
+
+  // At 1.5x and 2x the same geometry is drawn into as many more pixels: the
+  // outlines stay hard-edged (no blended colours), every face fills as at 1x,
+  // and the result is no pixel-doubled copy of the 1x picture.
+  void highDpiDrawsTheSameGeometry_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1.5x") << qreal(1.5);
+    QTest::newRow("2x") << qreal(2.0);
+  }
+
+  void highDpiDrawsTheSameGeometry() {
+    QFETCH(qreal, ratio);
+    const FaceColours colours{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x808000};
+    const QImage one = Draw(colours);
+    QCOMPARE(FaceDiagram::Render(colours, 1.0), one);
+
+    const QImage big = FaceDiagram::Render(colours, ratio);
+    QCOMPARE(big.size(), QSize(qRound(217 * ratio), qRound(221 * ratio)));
+    QCOMPARE(big.devicePixelRatio(), ratio);
+
+    std::set<quint32> allowed(colours.begin(), colours.end());
+    allowed.insert({kGrey, kBlack, kWhite});
+    std::map<quint32, long> countOne;
+    std::map<quint32, long> countBig;
+    for (int y = 0; y < one.height(); ++y) {
+      for (int x = 0; x < one.width(); ++x) ++countOne[At(one, x, y)];
+    }
+    for (int y = 0; y < big.height(); ++y) {
+      for (int x = 0; x < big.width(); ++x) {
+        const quint32 pixel = At(big, x, y);
+        QVERIFY2(allowed.count(pixel) == 1, qPrintable(QString::number(pixel, 16)));
+        ++countBig[pixel];
+      }
+    }
+    for (const quint32 face : colours) {
+      const double scaled = double(countBig[face]) / (countOne[face] * ratio * ratio);
+      QVERIFY2(scaled > 0.9 && scaled < 1.12, qPrintable(QString::number(scaled)));
+    }
+    const QImage doubled = one.scaled(big.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY(doubled.convertToFormat(QImage::Format_RGB32) != big);
+  }
+
+  // On a screen of another pixel ratio the widget shows the drawing made at
+  // that ratio.
+  void widgetDrawsAtItsScreensRatio() {
+    FaceDiagram diagram;
+    const FaceColours colours{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0x808000};
+    diagram.DrawFaceDiagram(colours[0], colours[1], colours[2], colours[3], colours[4], colours[5]);
+    QCOMPARE(diagram.image().devicePixelRatio(), diagram.devicePixelRatioF());
+    QCOMPARE(diagram.image(), FaceDiagram::Render(colours, diagram.devicePixelRatioF()));
   }
 };
 

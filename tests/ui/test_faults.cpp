@@ -407,7 +407,11 @@ class FaultsTest : public QObject {
 
     w.open(WriteFile(path("pass.txt"), line));
 
-    checkPane(w, Expected{}.blue(QString::fromLatin1(line) + '\n'));
+    // The pane shows the line's first 64 KiB; RAW and TLM keep every byte.
+    const qsizetype shownBytes = 64 * 1024;
+    checkPane(
+        w, Expected{}.blue(QString::fromLatin1(line.left(shownBytes)) +
+                           QStringLiteral(" … (%1 more bytes)\n").arg(line.size() - shownBytes)));
     QCOMPARE(w.frames(), QStringList({"1"}));
     QCOMPARE(w.text(QStringLiteral("Text1_1")), QStringLiteral("13.85"));
     // The box holds a limited number of characters; the cut is marked.

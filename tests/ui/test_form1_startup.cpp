@@ -64,14 +64,14 @@ class Form1StartupTest : public QObject {
     QMenuBar* bar = w.window->menuBar();
     QStringList entries;
     for (QAction* entry : bar->actions()) entries.append(entry->text());
-    QCOMPARE(entries, QStringList({"File", "Settings", "Info"}));
+    // The captions, each with its access key.
+    QCOMPARE(entries, QStringList({"&File", "&Settings", "&Info"}));
 
-    // No access key, shortcut or separator anywhere.
+    // No separator anywhere, and no access key on the items.
     auto items = [&](const char* menu) {
       QStringList texts;
       for (QAction* item : w.find<QMenu>(QLatin1StringView(menu))->actions()) {
-        const bool plain = item->shortcut().isEmpty() && !item->isSeparator() &&
-                           !item->text().contains(QLatin1Char('&'));
+        const bool plain = !item->isSeparator() && !item->text().contains(QLatin1Char('&'));
         texts.append(plain ? item->text() : QStringLiteral("not plain: ") + item->text());
       }
       return texts;

@@ -1,5 +1,7 @@
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <functional>
 #include <string>
 
@@ -15,7 +17,7 @@ using orva::WindowRunObserver;
 namespace {
 
 const QColor kBlue = orva::FromBgr(0xFF0000);
-const QColor kRed = orva::FromBgr(0x0000FF);
+const QColor kRed = orva::FromBgr(WindowRunObserver::kMessageColour);
 
 // What a run tells the window, as a list of steps.
 using RunScript = std::function<void(orva::RunObserver&)>;
@@ -28,41 +30,20 @@ class MessagePaneTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void insertsAtTheCaret_data() {
+  // The user's caret or selection never decides where a run's text goes.
+  void appendsAtTheEnd_data() {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
-    QTest::addColumn<QString>("added");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("colours");
-    QTest::addColumn<int>("caretAfter");
-    // The pane holds "abcd" in blue; the piece goes in in red.
-    QTest::newRow("at the end") << 4 << 4 << "xyz"
-                                << "abcdxyz"
-                                << "BBBBRRR" << 7;
-    QTest::newRow("caret placed inside") << 2 << 2 << "Z"
-                                         << "abZcd"
-                                         << "BBRBB" << 3;
-    QTest::newRow("selection stays, unselected") << 1 << 3 << "XY"
-                                                 << "aXYbcd"
-                                                 << "BRRBBB" << 3;
-    QTest::newRow("backwards selection") << 3 << 1 << "XY"
-                                         << "aXYbcd"
-                                         << "BRRBBB" << 3;
-    QTest::newRow("empty text") << 1 << 1 << ""
-                                << "abcd"
-                                << "BBBB" << 1;
-    QTest::newRow("line feed starts a line") << 4 << 4 << "e\nf"
-                                             << "abcde\nf"
-                                             << "BBBBR\nR" << 7;
+    QTest::newRow("caret at the end") << 4 << 4;
+    QTest::newRow("caret at the start (Ctrl+Home)") << 0 << 0;
+    QTest::newRow("caret placed inside") << 2 << 2;
+    QTest::newRow("selection") << 1 << 3;
+    QTest::newRow("backwards selection") << 3 << 1;
   }
 
-  void insertsAtTheCaret() {
+  void appendsAtTheEnd() {
     QFETCH(int, anchor);
     QFETCH(int, caret);
-    QFETCH(QString, added);
-    QFETCH(QString, text);
-    QFETCH(QString, colours);
-    QFETCH(int, caretAfter);
     MessagePane pane;
     pane.AppendColoredText(QStringLiteral("abcd"), kBlue);
     QTextCursor cursor = pane.textCursor();
@@ -70,13 +51,49 @@ class MessagePaneTest : public QObject {
     cursor.setPosition(caret, QTextCursor::KeepAnchor);
     pane.setTextCursor(cursor);
 
-    pane.AppendColoredText(added, kRed);
+    pane.AppendColoredText(QStringLiteral("e\nf"), kRed);
+    pane.AppendColoredText(QString(), kBlue);
+    pane.AppendColoredText(QStringLiteral("gh"), kBlue);
 
     const PaneContent content = ReadPane(&pane);
-    QCOMPARE(content.text, text);
-    QCOMPARE(content.colours, colours);
-    QVERIFY(!pane.textCursor().hasSelection());
-    QCOMPARE(pane.textCursor().position(), caretAfter);
+    QCOMPARE(content.text, QStringLiteral("abcde\nfgh"));
+    QCOMPARE(content.colours, QStringLiteral("BBBBR\nRBB"));
+    if (caret != 4) {
+      QCOMPARE(pane.textCursor().anchor(), anchor);
+      QCOMPARE(pane.textCursor().position(), caret);
+    }
+  }
+
+  // With a full pane, a run's lines replace the oldest ones, wherever the
+  // user clicked.
+  void fullPaneTrimsTheOldestLines() {
+    MessagePane pane(nullptr, 4);  // three lines and the empty one after them
+    for (int i = 1; i <= 3; ++i) pane.AppendColoredText(QStringLiteral("old %1\n").arg(i), kBlue);
+    pane.moveCursor(QTextCursor::Start);
+    pane.AppendColoredText(QStringLiteral("new 1\nnew 2\n"), kBlue);
+    QCOMPARE(pane.toPlainText(), QStringLiteral("old 3\nnew 1\nnew 2\n"));
+  }
+
+  // Words stay whole; only a word longer than the line is broken.
+  void wrapsAtWordBoundaries() {
+    MessagePane pane;
+    pane.resize(521, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QString words;
+    for (int i = 0; i < 40; ++i) words += QStringLiteral("packet%1 ").arg(i * 37);
+    pane.AppendColoredText(words + QLatin1Char('\n') + QString(300, QLatin1Char('x')), kBlue);
+    QCoreApplication::processEvents();
+
+    const QTextBlock wordsBlock = pane.document()->firstBlock();
+    const QTextLayout* layout = wordsBlock.layout();
+    QVERIFY(layout->lineCount() > 1);
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const QString text = wordsBlock.text().mid(line.textStart(), line.textLength());
+      QVERIFY2(text.endsWith(QLatin1Char(' ')), qPrintable(text));
+    }
+    QVERIFY(wordsBlock.next().layout()->lineCount() > 1);
   }
 
   void userCannotType() {
@@ -93,7 +110,9 @@ class MessagePaneTest : public QObject {
     QCOMPARE(pane.toPlainText(), QStringLiteral("line 5\nline 6\n"));
   }
 
-  void caretStaysInView() {
+  // The latest text stays in view, also when the user had moved the caret
+  // to the start; the empty line after the last line feed is not what shows.
+  void latestTextStaysInView() {
     MessagePane pane;
     pane.resize(521, 33);
     pane.show();
@@ -104,9 +123,42 @@ class MessagePaneTest : public QObject {
           QStringLiteral("2007-12-03 14:22:41 ORVA-1>APRS,ARISS,qAR,DK0XX-10:T#%1,100\n").arg(i);
     }
     pane.AppendColoredText(lines, kBlue);
-    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
-    pane.AppendColoredText(QStringLiteral("more\n"), kRed);
-    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
+    pane.moveCursor(QTextCursor::Start);
+    pane.AppendColoredText(QStringLiteral("last one\n"), kRed);
+    QCoreApplication::processEvents();
+    QTextCursor last(pane.document());
+    last.setPosition(pane.document()->characterCount() - 2);  // behind "last one"
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect(last)));
+    last.movePosition(QTextCursor::StartOfBlock);
+    QVERIFY(pane.viewport()->rect().contains(pane.cursorRect(last)));
+  }
+
+  // One line shows its first 64 KiB, then how many bytes were left out, in
+  // the line's own colour; a cut never splits a UTF-8 character.
+  void longLineIsCutInThePane_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+    const QByteArray limit(64 * 1024, 'a');
+    QTest::newRow("at the limit") << limit << QString::fromLatin1(limit);
+    QTest::newRow("one byte more")
+        << limit + "b" << QString::fromLatin1(limit) + QStringLiteral(" … (1 more bytes)");
+    QTest::newRow("16 MB") << QByteArray(16 * 1024 * 1024, 'x')
+                           << QString(64 * 1024, QLatin1Char('x')) +
+                                  QStringLiteral(" … (16711680 more bytes)");
+    // "ü" is two bytes; the limit falls between them.
+    const QByteArray utf8 = QByteArray(64 * 1024 - 1, 'a') + "\xc3\xbc" + "z";
+    QTest::newRow("utf-8 kept whole")
+        << utf8 << QString(64 * 1024 - 1, QLatin1Char('a')) + QStringLiteral(" … (3 more bytes)");
+  }
+
+  void longLineIsCutInThePane() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    WindowRunObserver run(100);
+    run.EchoLine(std::string_view(line.constData(), std::size_t(line.size())));
+    QCOMPARE(run.pieces().size(), std::size_t(1));
+    QCOMPARE(run.pieces().front().text, shown + QLatin1Char('\n'));
+    QCOMPARE(run.pieces().front().bgr, WindowRunObserver::kEchoColour);
   }
 
   // The window applies a run's output in a few large pieces; the pane must end

@@ -89,8 +89,8 @@ class ValueDisplayTest : public QObject {
              QStringLiteral("T#500,2500,200,050,000,255,00110000"));
   }
 
-  // Every box is written, also those of channels the frame's type does not
-  // carry: they show what the slot holds.
+  // Every box is written: the channels the frame's report carried show their
+  // values, the others are emptied.
   void recordShowsAllTwentyValues() {
     WindowUnderTest w;
     w.open(CopyFixture(*dir_, QStringLiteral("window_run.txt")));
@@ -98,7 +98,7 @@ class ValueDisplayTest : public QObject {
       w.find<QLineEdit>(QStringLiteral("Text1_%1").arg(i))->setText(QStringLiteral("stale"));
     }
     w.window->ShowRecord(2);
-    QStringList values(20, QStringLiteral("0"));
+    QStringList values(20);
     values[12] = QStringLiteral("10");
     values[13] = QStringLiteral("336");
     values[14] = QStringLiteral("506");

@@ -20,6 +20,8 @@
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
 #include "ui/message_pane.h"
+#include "ui/vb_color.h"
+#include "ui/window_run_observer.h"
 
 namespace orva::test {
 
@@ -106,8 +108,8 @@ struct PaneContent {
 };
 
 inline QChar ColourCode(const QColor& colour) {
-  if (colour == QColor(0, 0, 255)) return QLatin1Char('B');
-  if (colour == QColor(255, 0, 0)) return QLatin1Char('R');
+  if (colour == FromBgr(WindowRunObserver::kEchoColour)) return QLatin1Char('B');
+  if (colour == FromBgr(WindowRunObserver::kMessageColour)) return QLatin1Char('R');
   return QLatin1Char('?');
 }
 

@@ -1,0 +1,30 @@
+#include "window_placement.h"
+
+#include <QScreen>
+#include <QWidget>
+
+namespace orva {
+
+namespace {
+
+int PlacedStart(int length, int areaStart, int areaLength) {
+  if (length > areaLength) return areaStart;
+  return areaStart + (areaLength - length) / 2;
+}
+
+}  // namespace
+
+QPoint PlacedTopLeft(const QSize& frame, const QRect& available) {
+  return QPoint(PlacedStart(frame.width(), available.left(), available.width()),
+                PlacedStart(frame.height(), available.top(), available.height()));
+}
+
+void PlaceOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) return;
+  // Before the window manager has framed the window, its frame is the window
+  // itself; the window is placed again once the frame is known.
+  window->move(PlacedTopLeft(window->frameGeometry().size(), screen->availableGeometry()));
+}
+
+}  // namespace orva
