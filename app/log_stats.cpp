@@ -222,7 +222,12 @@ std::string LogStats::Json(const RunResult& run, std::string_view log) const {
          ",\"missing\":" + std::to_string(s.missing) + ",\"missing_ranges\":" +
          JsonList(s.missingRanges,
                   [](const std::pair<int, int>& r) {
-                    return "[" + std::to_string(r.first) + "," + std::to_string(r.second) + "]";
+                    std::string range = "[";
+                    range += std::to_string(r.first);
+                    range += ',';
+                    range += std::to_string(r.second);
+                    range += ']';
+                    return range;
                   }) +
          ",\"duplicates\":" + std::to_string(s.duplicates) + ",\"duplicate_numbers\":" +
          JsonList(s.duplicateNumbers, [](int n) { return std::to_string(n); }) +
@@ -237,8 +242,11 @@ std::string LogStats::Json(const RunResult& run, std::string_view log) const {
     first = false;
     const ChannelInfo& info = Channels()[static_cast<std::size_t>(i)];
     const bool any = c.count > 0;
-    out += "\"" + TrimmedName(info) + "\":{\"unit\":\"" + info.Unit +
-           "\",\"count\":" + std::to_string(c.count) +
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on a
+    // concatenation that starts with a literal here.
+    out += '"';
+    out += TrimmedName(info);
+    out += "\":{\"unit\":\"" + info.Unit + "\",\"count\":" + std::to_string(c.count) +
            ",\"not_finite\":" + std::to_string(c.nonFinite) +
            ",\"min\":" + (any ? JsonNumber(c.min) : "null") +
            ",\"mean\":" + (any ? JsonNumber(Mean(c)) : "null") +
