@@ -157,6 +157,7 @@ void Form1::DecodeLogFile(const QString& path) {
   const orva::RunResult result =
       orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run,
                           outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
+  run.KeepLatestLines();
   ApplyRunOutput(run);
 
   switch (result.end) {

@@ -40,6 +40,12 @@ class WindowRunObserver final : public orva::RunObserver {
   void ClearFrameList() override;
   void AddFrame(int frameNumber) override;
 
+  // Leaves out the lines the pane would push out at once: a run keeps up to
+  // twice the pane's lines between two trims.
+  void KeepLatestLines() {
+    if (lineLimit_ > 0 && lineFeeds_ > qsizetype(lineLimit_)) DropOldLines();
+  }
+
   std::optional<QString> satelliteLabel() const;
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
