@@ -275,5 +275,38 @@ TEST(DecodeCli, ExitStatusesTellScriptsWhatHappened) {
   }
 }
 
+// A service started with standard input and output closed: the log and the
+// RAW file would take their numbers, and rows went into the RAW file.
+TEST(DecodeCli, ClosedStandardOutputNeverSendsRowsIntoASideFile) {
+  TempDir dir;
+  std::string log;
+  for (int i = 0; i < 3000; ++i) {
+    log += "ORVA-1>APRS:T#" + std::to_string(100 + i % 900) + ",1,2,3,4,5,00000000\r\n";
+  }
+  WriteFile(dir / "pass.txt", log);
+  const std::string err = dir / "stderr.bytes";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, 0);
+  posix_spawn_file_actions_addclose(&actions, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args = {ORVA_DECODE_BIN, "--raw", "--all-frames", dir / "pass.txt"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_NE(ReadFile(err).find("cannot write the output"), std::string::npos) << ReadFile(err);
+  // The RAW file holds the log's lines and nothing else.
+  const std::string raw = ReadFile(dir / "pass.raw");
+  EXPECT_TRUE(raw == log) << "the RAW file holds " << raw.size() << " bytes, not the log's "
+                          << log.size() << "; it starts: " << raw.substr(0, 80);
+}
+
 }  // namespace
 }  // namespace orva
