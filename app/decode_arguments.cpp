@@ -78,8 +78,13 @@ std::string SameSideFiles(const DecodeOptions& options) {
   for (const std::string& log : options.logs) {
     const std::string base =
         SideFilesNamedAfter(log, log == kStandardInput, options.settings.sideDir);
-    const std::string key = std::filesystem::path(TlmPathFor(base)).lexically_normal().string();
-    const auto [it, fresh] = seen.emplace(key, log);
+    // The same folder may be named in many ways (relative, absolute, through
+    // a symbolic link): the key is the one the file system resolves to.
+    std::error_code error;
+    std::filesystem::path key =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(TlmPathFor(base)), error);
+    if (error) key = std::filesystem::path(TlmPathFor(base)).lexically_normal();
+    const auto [it, fresh] = seen.emplace(key.string(), log);
     if (!fresh) {
       return "the logs " + it->second + " and " + log + " would write the same side files (" +
              RawPathFor(base) + ", " + TlmPathFor(base) + ")";

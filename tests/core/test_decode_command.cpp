@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,36 @@ TEST(DecodeCommand, HelpAndVersion) {
   const CommandResult version = RunCommand({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("1.7"), std::string::npos);
+}
+
+// Two logs whose side files are one file, however their folders are named:
+// the second run would overwrite the first one's archive.
+TEST(DecodeCommand, LogsSharingTheirSideFilesAreAUsageError) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "sub");
+  std::filesystem::create_directory_symlink(dir.path(), dir.path() / "link");
+  WriteFile(dir / "pass.txt", "ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n");
+  WriteFile(dir / "pass.log", "ORVA-1>APRS:T#002,1,2,3,4,5,00000000\r\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {dir / "pass.txt", dir / "pass.log"},
+      {dir / "pass.txt", dir / "sub/../pass.log"},
+      {dir / "pass.txt", dir / "link/pass.log"},
+  };
+  for (const auto& logs : cases) {
+    std::vector<std::string> args = {"--raw"};
+    args.insert(args.end(), logs.begin(), logs.end());
+    const CommandResult r = RunCommand(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(logs);
+    EXPECT_NE(r.err.find("would write the same side files"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
+  }
+  // A relative name beside an absolute one.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const CommandResult r = RunCommand({"--raw", "pass.txt", dir / "pass.log"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
 }
 
 }  // namespace
