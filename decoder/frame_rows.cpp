@@ -236,6 +236,7 @@ std::string CsvHeader(const std::vector<Column>& columns) {
 
 void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const RowSource& row) {
   const TelemetryRecord& record = *row.record;
+  const std::size_t start = out.size();
   bool first = true;
   for (const Column& column : columns) {
     if (!first) out.push_back(',');
@@ -272,6 +273,9 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
         break;
     }
   }
+  // A row of one empty cell would be an empty line, which CSV readers skip:
+  // quoted, it stays a row.
+  if (out.size() == start) out += "\"\"";
   out.push_back('\n');
 }
 

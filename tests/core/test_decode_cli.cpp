@@ -101,6 +101,23 @@ TEST(DecodeCli, ColumnsPickAndOrderTheFields) {
       << json.out;
 }
 
+// With one column, an empty cell must not make an empty line: CSV readers
+// skip those, and the rows would no longer match the frames.
+TEST(DecodeCli, AOneColumnRowWithAnEmptyCellIsStillARow) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", kStation);
+  const Child csv = RunDecode(dir, {"--columns", "time", dir / "pass.txt"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out,
+            "time\n"
+            "2007-12-03 14:21:19\n"
+            "2007/12/03 14:21:36.250\n"
+            "2007-12-03T14:21:40+01:00\n"
+            "2007-12-03 14:21:45\n"
+            "\"\"\n"
+            "\"\"\n");
+}
+
 TEST(DecodeCli, SourceOnlyAcceptsTheSpacecraftsOwnPacketsEverywhere) {
   TempDir dir;
   WriteFile(dir / "pass.txt", kStation);
