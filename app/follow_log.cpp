@@ -109,6 +109,7 @@ class FollowRun {
   }
 
   bool WaitForLog();
+  bool FollowableLog();
   void Watch();
   void StartReader();
   // Decodes what the log holds now; false when the run must end.
@@ -153,6 +154,7 @@ class FollowRun {
 
 int FollowRun::Run() {
   if (!WaitForLog()) return outputError_ != 0 ? ReportOutputFailure() : 0;
+  if (!FollowableLog()) return kExitUsage;
   if (!session_.Open()) return kExitUsage;
   log_.reset(session_.ReleaseLogDescriptor());
   // The TLM header is on the disk from the start.
@@ -187,13 +189,26 @@ int FollowRun::Run() {
   return result.sideFileFailed ? kExitSideFile : 0;
 }
 
+// A pipe or a device has no end to wait at and cannot be rotated: opening
+// or reading it would block the run where no stop signal is heard.
+bool FollowRun::FollowableLog() {
+  struct stat info {};
+  if (::stat(options_.log.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+    return true;  // the session says what is wrong, if anything
+  }
+  observer_.Message("orva-decode: --follow needs a log file, and " + options_.log +
+                    " is a pipe or a device; decode it without --follow");
+  return false;
+}
+
 // A log that is not there yet is waited for, as a station may start the
 // decoder before its receiver. Anything else wrong with it is left to the
 // session to report.
 bool FollowRun::WaitForLog() {
   bool noted = false;
   for (;;) {
-    const int fd = ::open(options_.log.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe is only looked at here (FollowableLog refuses it).
+    const int fd = ::open(options_.log.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd >= 0) ::close(fd);
     if (fd >= 0 || errno != ENOENT) return true;
     if (!noted) {

@@ -4,6 +4,7 @@
 
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -268,6 +269,18 @@ TEST(FollowArchive, ASecondRunLeavesTheSideFilesOfTheFirstAlone) {
   EXPECT_EQ(second.Stop(SIGTERM), 3);
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
   ExpectOneShotArchive(dir, bytes + Report(3));
+}
+
+// A named pipe has no end to wait at: opening or reading it would block the
+// run where no stop signal is heard. It is refused at once, a writer or not.
+TEST(FollowArchive, APipeIsRefusedInsteadOfBlockingTheRun) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  FollowProcess follow({"--follow", "--raw", log});
+  EXPECT_TRUE(follow.WaitForStderr("--follow needs a log file"));
+  EXPECT_EQ(follow.Stop(0), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
 }
 
 }  // namespace
