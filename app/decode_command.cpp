@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,13 @@
 #include "decoder/line_reader.h"
 #include "follow_log.h"
 #include "log_stats.h"
+#include "stdin_stop.h"
 
 namespace orva {
 namespace {
+
+constexpr const char* kStoppedText =
+    "stopped by a signal: standard input was decoded up to that point";
 
 int OutputFailed(std::FILE* err, int error) {
   PrintMessage(err, std::string("cannot write the output: ") + std::strerror(error));
@@ -58,6 +63,8 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   DecodeSession session(log, settings, state, observer);
   const bool open = log == kStandardInput ? session.Open(STDIN_FILENO) : session.Open();
   if (!open) return session.Finish();
+  std::optional<StdinStop> stop;
+  if (log == kStandardInput) stop.emplace(session.logDescriptor());
   opened();
   LineReader reader(session.logDescriptor());
   std::string_view line;
@@ -98,7 +105,9 @@ int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
         std::ferror(out)) {
       return OutputFailed(err, errno != 0 ? errno : EIO);
     }
+    if (StdinStop::stopped()) break;
   }
+  if (StdinStop::stopped()) observer.Message(kStoppedText);
   return outcome.Status();
 }
 
@@ -164,7 +173,9 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
       ++observer.rows;
     }
     if (result.reportsBeyondLimit > 0) observer.Message(BeyondLimitText(result.reportsBeyondLimit));
+    if (StdinStop::stopped()) break;
   }
+  if (StdinStop::stopped()) observer.Message(kStoppedText);
   outcome.rows = observer.rows;
   if (!rows.Flush()) return OutputFailed(err, rows.error());
   return outcome.Status();

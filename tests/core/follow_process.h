@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,13 +24,20 @@ namespace orva::testing {
 // wait is generous, since a loaded machine may be slow.
 class FollowProcess {
  public:
-  explicit FollowProcess(const std::vector<std::string>& args) {
+  // withStdin: standard input is a pipe that WriteStdin feeds; otherwise the
+  // child shares the test's.
+  explicit FollowProcess(const std::vector<std::string>& args, bool withStdin = false) {
     int out[2];
     int err[2];
+    int in[2] = {-1, -1};
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    if (withStdin) {
+      EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (withStdin) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<std::string> all = {ORVA_DECODE_BIN};
@@ -41,8 +49,10 @@ class FollowProcess {
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    if (withStdin) ::close(in[0]);
     out_ = out[0];
     err_ = err[0];
+    in_ = in[1];
   }
   ~FollowProcess() {
     if (pid_ > 0) {
@@ -50,6 +60,7 @@ class FollowProcess {
       ::waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) ::close(out_);
+    if (in_ >= 0) ::close(in_);
     ::close(err_);
   }
   FollowProcess(const FollowProcess&) = delete;
@@ -75,6 +86,29 @@ class FollowProcess {
         pending_.append(buf, static_cast<std::size_t>(n));
       }
     }
+  }
+
+  // Feeds standard input and waits until the child has read all of it.
+  bool WriteStdin(const std::string& bytes) {
+    if (::write(in_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      int unread = 0;
+      if (::ioctl(in_, FIONREAD, &unread) != 0) return false;
+      if (unread == 0) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Everything written on stdout; after the end of the child.
+  std::string Stdout() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out_, buf, sizeof buf)) > 0)
+      pending_.append(buf, static_cast<std::size_t>(n));
+    return pending_;
   }
 
   // The reader of the rows goes away, as `| head` does.
@@ -132,6 +166,7 @@ class FollowProcess {
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;
+  int in_ = -1;
   std::string pending_;
   std::string stderr_;
 };

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -281,6 +282,27 @@ TEST(FollowArchive, APipeIsRefusedInsteadOfBlockingTheRun) {
   EXPECT_TRUE(follow.WaitForStderr("--follow needs a log file"));
   EXPECT_EQ(follow.Stop(0), 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
+}
+
+// A receiver's feed on standard input: a stop signal ends the input, not the
+// run, so what had arrived is decoded, printed and archived.
+TEST(FollowArchive, AStopSignalEndsStandardInputOnTheNormalPath) {
+  const std::string feed =
+      Report(1) + Report(2) + "ORVA-2>APRS:T#009,1,2,3,4,5,00000000\r\n" + Report(3);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    FollowProcess run({"--raw", "--tlm", "--side-dir", dir.path().string(), "-"}, true);
+    ASSERT_TRUE(run.WriteStdin(feed));
+    EXPECT_EQ(run.Stop(signal), 0);
+    const std::string rows = run.Stdout();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // the header and 3 rows
+    EXPECT_NE(rows.find("\n3,"), std::string::npos) << rows;
+    const SideFiles expected = OneShot(feed);
+    EXPECT_EQ(ReadFile(dir / "stdin.raw"), expected.raw);
+    EXPECT_EQ(ReadFile(dir / "stdin.tlm"), expected.tlm);
+    EXPECT_NE(run.Stderr().find("stopped by a signal"), std::string::npos);
+  }
 }
 
 }  // namespace
