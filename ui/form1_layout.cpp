@@ -149,7 +149,9 @@ void Form1::buildLayout() {
   chart_->setFont(MsSansSerif(8.25));
   chart_->setToolTip(QStringLiteral("graphical value"));
   chart_->setAccessibleName(QStringLiteral("Channel history chart"));
-  chart_->setFocusPolicy(Qt::NoFocus);
+  // A click gives the chart the focus, so that its keys (arrows, Home, + and
+  // -, the menu key) reach it; Tab passes it by.
+  chart_->setFocusPolicy(Qt::ClickFocus);
 
   pane_ = Place(new MessagePane(inner), "RichTextBox1", TwipsRect(120, 8640, 7815, 495));
   pane_->setFont(CourierFont(9.75));
