@@ -130,10 +130,23 @@ void ChannelChart::FitAxes() {
     high += pad;
   } else {
     // A little room above and below, but an axis of values that never cross
-    // zero does not cross it for the room.
-    const double pad = (high - low) * 0.04;
+    // zero does not cross it for the room. Halves first: the span of values
+    // near the largest double would overflow.
+    const double pad = (high / 2 - low / 2) * 0.08;
     low = low >= 0 ? std::max(0.0, low - pad) : low - pad;
     high = high <= 0 ? std::min(0.0, high + pad) : high + pad;
+  }
+  // Every position on the plot is computed from the axis's span, which must
+  // stay a finite number; values beyond these limits lie past the plot's edge.
+  constexpr double kAxisLimit = std::numeric_limits<double>::max() / 8;
+  low = std::clamp(low, -kAxisLimit, kAxisLimit);
+  high = std::clamp(high, -kAxisLimit, kAxisLimit);
+  if (low == high) {
+    if (high > 0) {
+      low = high / 2;
+    } else {
+      high = low / 2;
+    }
   }
   dataValueRange_ = {low, high};
   fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));

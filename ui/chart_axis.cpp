@@ -56,7 +56,7 @@ AxisRange RoundOutwards(AxisRange range, int maxTicks) {
     const double step = RoundStep(rounded.span(), maxTicks, 0);
     const double low = std::floor(range.low / step + 1e-9) * step;
     const double high = std::ceil(range.high / step - 1e-9) * step;
-    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return rounded;
+    if (!std::isfinite(high - low) || !(high > low)) return rounded;
     rounded = {low, high};
     if (RoundStep(rounded.span(), maxTicks, 0) == step) break;
   }

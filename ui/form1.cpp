@@ -53,6 +53,13 @@ QString CutToLength(QString text, int length) {
   return text;
 }
 
+// A control named for screen readers is spoken by that name alone; what it
+// shows must then be part of the name, or the reader never says it.
+QString SpokenWithText(QStringView what, const QString& shown) {
+  const QString text = shown.simplified();
+  return text.isEmpty() ? what.toString() : what.toString() + QStringLiteral(": ") + text;
+}
+
 class RunGuard {
  public:
   explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
@@ -194,7 +201,7 @@ void Form1::ClearDisplay() {
 }
 
 void Form1::ApplyRunOutput(const WindowRunObserver& run) {
-  if (const auto label = run.satelliteLabel()) label3_->setText(*label);
+  if (const auto label = run.satelliteLabel()) ShowSatelliteLabel(*label);
   if (run.frameListCleared()) combo1_->clear();
   combo1_->addItems(run.frames());
   // A run of as many lines as the pane keeps pushes every older line out;
@@ -258,6 +265,7 @@ void Form1::ShowChannelHistory(int channel) {
   frame1_->setTitle(QStringLiteral(" Channel #%1   %2   Unit: %3 ")
                         .arg(channel)
                         .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
+  frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
 
   const int n = combo1_->count();
   const QString decimalPoint = QLocale().decimalPoint();
@@ -284,7 +292,12 @@ void Form1::ShowChannelHistory(int channel) {
 }
 
 void Form1::OnCombo2Change(const QString& text) {
+  ShowSatelliteLabel(text);
+}
+
+void Form1::ShowSatelliteLabel(const QString& text) {
   label3_->setText(text);
+  label3_->setAccessibleName(SpokenWithText(kSatelliteLabelName, text));
 }
 
 void Form1::ExitProgram() {

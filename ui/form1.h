@@ -82,7 +82,12 @@ class Form1 : public QMainWindow {
   void OnCombo1Click();
   void OnOption1Click(int channel);
   void OnCombo2Change(const QString& text);
+  void ShowSatelliteLabel(const QString& text);
   void ExitProgram();
+
+  // What screen readers call the satellite label and the chart's frame.
+  static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
+  static constexpr QStringView kChannelHistoryName = u"Channel history";
 
   std::unique_ptr<orva::DecoderState> state_;
   FileChooser chooseFile_;

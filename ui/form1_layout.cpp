@@ -137,19 +137,21 @@ void Form1::buildLayout() {
   label3_->setFont(MsSansSerif(13.5));
   SetColours(label3_, FromBgr(kDesignButtonFace), FromBgr(0x800080));
   label3_->setAutoFillBackground(true);
-  label3_->setAccessibleName(QStringLiteral("Satellite of the accepted lines"));
+  label3_->setAccessibleName(kSatelliteLabelName.toString());
 
   picture1_ = Place(new FaceDiagram(frame2_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
   picture1_->setAccessibleName(QStringLiteral("Face diagram of the spacecraft"));
 
   frame1_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
   frame1_->setFont(MsSansSerif(9.75, true));
-  frame1_->setAccessibleName(QStringLiteral("Channel history"));
+  frame1_->setAccessibleName(kChannelHistoryName.toString());
   chart_ = Place(new ChannelChart(frame1_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
   chart_->setFont(MsSansSerif(8.25));
   chart_->setToolTip(QStringLiteral("graphical value"));
   chart_->setAccessibleName(QStringLiteral("Channel history chart"));
-  chart_->setFocusPolicy(Qt::NoFocus);
+  // A click gives the chart the focus, so that its keys (arrows, Home, + and
+  // -, the menu key) reach it; Tab passes it by.
+  chart_->setFocusPolicy(Qt::ClickFocus);
 
   pane_ = Place(new MessagePane(inner), "RichTextBox1", TwipsRect(120, 8640, 7815, 495));
   pane_->setFont(CourierFont(9.75));

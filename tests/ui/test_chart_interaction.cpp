@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "window_test_support.h"
 
@@ -185,6 +186,52 @@ class ChartInteractionTest : public QObject {
       Drag(chart, Qt::MiddleButton, At(centre), At(centre) + QPoint(300, 0));
     }
     QCOMPARE(chart->rowRange().low, chart->fullRowRange().low);
+  }
+
+  // The user's keys go to the focused control: a click on the chart must make
+  // it that control, or its keys never reach it.
+  void keysReachTheChartAfterAClick() {
+    w_->open(WriteFile(dir_->filePath(QStringLiteral("frames.txt")), FrameLines(200)));
+    orva::ChannelChart* chart = w_->chart();
+    const orva::AxisRange all = chart->rowRange();
+    QVERIFY(!chart->hasFocus());
+    QTest::mouseClick(chart, Qt::LeftButton, {}, At(chart->plotArea().center()));
+    QVERIFY(chart->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+    QVERIFY(chart->rowRange().span() < all.span());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(chart->rowRange(), all);
+  }
+
+  // Values near the largest double still give an axis of finite numbers, so
+  // that every point has a position and the axis its labels, also zoomed.
+  void extremeValuesKeepTheAxesFinite_data() {
+    QTest::addColumn<QByteArrayList>("clocks");
+    QTest::newRow("one value") << QByteArrayList{"1.7E308"};
+    QTest::newRow("with zero") << QByteArrayList{"1.7E308", "0"};
+    QTest::newRow("both signs") << QByteArrayList{"1E308", "-1E308"};
+    QTest::newRow("negative") << QByteArrayList{"-1.7E308", "-1.6E308"};
+  }
+
+  void extremeValuesKeepTheAxesFinite() {
+    QFETCH(QByteArrayList, clocks);
+    QByteArray log;
+    for (const QByteArray& clock : clocks)
+      log += "ORVA-1>APRS:T#001,0," + clock + ",0,0,0,00000000\r\n";
+    w_->open(WriteFile(dir_->filePath(QStringLiteral("huge.txt")), log));
+    QTest::mouseClick(w_->find<QRadioButton>(QStringLiteral("Option1_17")), Qt::LeftButton);
+    orva::ChannelChart* chart = w_->chart();
+    QCOMPARE(chart->rowCount(), int(clocks.size()));
+    for (int zoom = 0; zoom < 2; ++zoom) {
+      const orva::AxisRange values = chart->valueRange();
+      QVERIFY2(std::isfinite(values.span()) && values.span() > 0,
+               qPrintable(QStringLiteral("%1 to %2").arg(values.low).arg(values.high)));
+      QVERIFY(!chart->valueAxisLabels().isEmpty());
+      for (int row = 0; row < chart->rowCount(); ++row) {
+        QVERIFY(std::isfinite(chart->PointPosition(row).y()));
+      }
+      SendWheel(chart, chart->plotArea().center(), 3, Qt::ControlModifier);
+    }
   }
 
   void tipNamesTheNearestFrame() {

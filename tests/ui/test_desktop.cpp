@@ -213,6 +213,23 @@ class DesktopTest : public QObject {
     QCOMPARE(SpokenName(field), QStringLiteral("Satellite"));
   }
 
+  // A reader speaks the name of a named control, not its text: the satellite
+  // label and the chart's frame carry what they show in their names.
+  void spokenNamesSayWhatIsShown() {
+    WindowUnderTest w;
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.txt")), FrameLines(3)));
+    QCOMPARE(SpokenName(w.find<QWidget>(QStringLiteral("Label3"))),
+             QStringLiteral("Satellite of the accepted lines: ORVA-1"));
+    QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_5")), Qt::LeftButton);
+    QCOMPARE(SpokenName(w.find<QWidget>(QStringLiteral("Frame1"))),
+             QStringLiteral("Channel history: Channel #5 Temp Solar Z Unit: °C"));
+    QLineEdit* field = w.find<QComboBox>(QStringLiteral("Combo2"))->lineEdit();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("X"));
+    QCOMPARE(SpokenName(w.find<QWidget>(QStringLiteral("Label3"))),
+             QStringLiteral("Satellite of the accepted lines: ORVA-1X"));
+  }
+
   void commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<orva::CommandLine::Action>("action");
