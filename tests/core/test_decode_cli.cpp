@@ -27,6 +27,19 @@ struct Child {
   std::string err;
 };
 
+// Starts orva-decode with `args` and the given descriptor set-up; consumes
+// `actions`. The process id, or -1.
+pid_t SpawnDecode(std::vector<std::string> args, posix_spawn_file_actions_t& actions) {
+  args.insert(args.begin(), ORVA_DECODE_BIN);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 // orva-decode as scripts run it: a process of its own, standard input from a
 // file, standard output into a file or a device such as /dev/full.
 Child RunDecode(const TempDir& dir, std::vector<std::string> args, const std::string& input = "",
@@ -40,14 +53,8 @@ Child RunDecode(const TempDir& dir, std::vector<std::string> args, const std::st
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  args.insert(args.begin(), ORVA_DECODE_BIN);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
+  const pid_t pid = SpawnDecode(std::move(args), actions);
   Child child;
-  EXPECT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   ::waitpid(pid, &status, 0);
   child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,15 +155,10 @@ TEST(DecodeCli, FollowTakesTheColumnsAndTheSourceRule) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {
-      ORVA_DECODE_BIN, "--follow", "--source-only", "--columns", "frame,line,source,sequence",
-      dir / "pass.txt"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnDecode(
+      {"--follow", "--source-only", "--columns", "frame,line,source,sequence", dir / "pass.txt"},
+      actions);
+  ASSERT_GT(pid, 0);
   std::ofstream(dir / "pass.txt", std::ios::binary | std::ios::app)
       << "W1AW>APRS,ORVA-1*:T#402,1,2,3,4,5,00000000\r\nORVA-1>APRS:T#009,1,2,3,4,5,00000000\r\n";
   // The last row shows that every line before it was read; a loaded machine may be slow.
@@ -307,13 +309,8 @@ TEST(DecodeCli, ClosedStandardOutputNeverSendsRowsIntoASideFile) {
   posix_spawn_file_actions_addclose(&actions, 0);
   posix_spawn_file_actions_addclose(&actions, 1);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {ORVA_DECODE_BIN, "--raw", "--all-frames", dir / "pass.txt"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, ORVA_DECODE_BIN, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnDecode({"--raw", "--all-frames", dir / "pass.txt"}, actions);
+  ASSERT_GT(pid, 0);
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
