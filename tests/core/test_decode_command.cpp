@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/decode_command.h"
+#include "cli/decode_command.h"
 #include "test_support.h"
 
 namespace orva {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/decode_command.h"
+#include "cli/decode_command.h"
 #include "follow_process.h"
 #include "test_support.h"
 

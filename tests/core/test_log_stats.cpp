@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_stats.h"
+#include "station/log_stats.h"
 
 namespace orva {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/decode_command.h"
+#include "cli/decode_command.h"
 #include "follow_process.h"
 #include "test_support.h"
 

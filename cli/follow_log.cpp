@@ -14,7 +14,10 @@
 #include <optional>
 
 #include "decoder/line_reader.h"
+#include "exit_status.h"
 #include "live_output.h"
+#include "messages.h"
+#include "row_writer.h"
 #include "stop_signals.h"
 
 namespace orva {
@@ -196,7 +199,7 @@ bool FollowRun::FollowableLog() {
   if (::stat(options_.log.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
     return true;  // the session says what is wrong, if anything
   }
-  observer_.Message("orva-decode: --follow needs a log file, and " + options_.log +
+  observer_.Message("--follow needs a log file, and " + options_.log +
                     " is a pipe or a device; decode it without --follow");
   return false;
 }
@@ -212,8 +215,7 @@ bool FollowRun::WaitForLog() {
     if (fd >= 0) ::close(fd);
     if (fd >= 0 || errno != ENOENT) return true;
     if (!noted) {
-      observer_.Message("orva-decode: " + options_.log +
-                        " does not exist yet; waiting for it to appear");
+      observer_.Message(options_.log + " does not exist yet; waiting for it to appear");
       noted = true;
       Watch();
     }
@@ -309,8 +311,7 @@ bool FollowRun::CheckLogFile(int& waitMs) {
   if (::fstat(log_.get(), &now) != 0) return false;
   const off_t position = ::lseek(log_.get(), 0, SEEK_CUR);
   if (now.st_size < position) {
-    observer_.Message("orva-decode: " + options_.log +
-                      " was truncated; reading it again from its beginning");
+    observer_.Message(options_.log + " was truncated; reading it again from its beginning");
     ::lseek(log_.get(), 0, SEEK_SET);
     replacedAt_.reset();
     StartReader();
@@ -341,7 +342,7 @@ bool FollowRun::CheckLogFile(int& waitMs) {
   // The old file is complete now: a last line without its line end is one.
   std::string_view line;
   if (reader_->TakeHeldLine(line)) Decode(line);
-  observer_.Message("orva-decode: " + options_.log +
+  observer_.Message(options_.log +
                     " was replaced; the old file was read to its end, reading the new file from "
                     "its beginning");
   reader_.reset();
@@ -377,7 +378,7 @@ void FollowRun::Wait(int timeoutMs) {
 void FollowRun::TakeSignals() {
   if (!stop_.Check() || stopAt_ != Clock::time_point{}) return;
   stopAt_ = Clock::now();
-  if (stop_.signal() == SIGHUP) observer_.Message("orva-decode: hang-up; stopping");
+  if (stop_.signal() == SIGHUP) observer_.Message("hang-up; stopping");
 }
 
 // The run's end. What the log holds by now is decoded, and a last line without
@@ -413,8 +414,7 @@ void FollowRun::Drain(bool toTheEnd) {
 }
 
 int FollowRun::ReportOutputFailure() {
-  std::fprintf(err_, "orva-decode: cannot write the output: %s\n", std::strerror(outputError_));
-  std::fflush(err_);
+  PrintMessage(err_, std::string("cannot write the output: ") + std::strerror(outputError_));
   return kExitOutputFailed;
 }
 

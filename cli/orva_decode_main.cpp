@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/decode_command.h"
+#include "cli/decode_command.h"
 
 namespace {
 

@@ -13,8 +13,11 @@
 #include "decode_options.h"
 #include "decoder/about.h"
 #include "decoder/line_reader.h"
+#include "exit_status.h"
 #include "follow_log.h"
-#include "log_stats.h"
+#include "messages.h"
+#include "row_writer.h"
+#include "station/log_stats.h"
 #include "stdin_stop.h"
 
 namespace orva {

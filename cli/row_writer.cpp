@@ -1,4 +1,4 @@
-#include "decode_options.h"
+#include "row_writer.h"
 
 #include <cerrno>
 
@@ -7,7 +7,6 @@ namespace {
 
 // Rows go out in blocks of about this size.
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr std::string_view kPrefix = "orva-decode: ";
 
 }  // namespace
 
@@ -52,25 +51,6 @@ bool RowWriter::Flush() {
     error_ = errno;
   }
   return !failed_;
-}
-
-void PrintMessage(std::FILE* err, std::string_view text) {
-  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  std::string line;
-  if (!text.starts_with(kPrefix)) line = kPrefix;
-  AppendSafeText(line, text);
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), err);
-  std::fflush(err);
-}
-
-void StderrObserver::Message(std::string_view text) {
-  if (context_.empty()) {
-    PrintMessage(err_, text);
-    return;
-  }
-  if (text.starts_with(kPrefix)) text.remove_prefix(kPrefix.size());
-  PrintMessage(err_, context_ + std::string(text));
 }
 
 }  // namespace orva

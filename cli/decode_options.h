@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/decode_run.h"
+#include "decoder/frame_rows.h"
+
+namespace orva {
+
+enum class Format { Csv, Jsonl };
+
+// The name that stands for standard input among the logs.
+inline constexpr std::string_view kStandardInput = "-";
+
+struct DecodeOptions {
+  RunSettings settings;
+  Format format = Format::Csv;
+  bool follow = false;
+  bool stats = false;
+  bool allFrames = false;
+  // The columns asked for with --columns; empty means the default layout.
+  std::vector<Column> columns;
+  std::vector<std::string> logs;
+  std::string log;  // the first of the logs
+};
+
+}  // namespace orva

@@ -1,0 +1,26 @@
+#include "messages.h"
+
+#include "decoder/safe_text.h"
+
+namespace orva {
+namespace {
+
+// Every line orva-decode writes on stderr starts with this, added here only.
+constexpr std::string_view kPrefix = "orva-decode: ";
+
+}  // namespace
+
+void PrintMessage(std::FILE* err, std::string_view text) {
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string line(kPrefix);
+  AppendSafeText(line, text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), err);
+  std::fflush(err);
+}
+
+void StderrObserver::Message(std::string_view text) {
+  PrintMessage(err_, context_.empty() ? std::string(text) : context_ + std::string(text));
+}
+
+}  // namespace orva
