@@ -288,8 +288,9 @@ TEST(DecodeCli, ExitStatusesTellScriptsWhatHappened) {
   const Child version = RunDecode(dir, {"-V"});
   EXPECT_TRUE(version.out.starts_with("orva-decode (ORVA Telemetry Decoder) Version 1.7"));
   const Child help = RunDecode(dir, {"-h"});
-  for (const char* option : {"--columns", "--all-frames", "--source-only", "--side-dir", "reset",
-                             "back step", "RFC 4180 quoting, LF line ends", "4 standard output"}) {
+  for (const char* option :
+       {"--columns", "--all-frames", "--source-only", "--side-dir", "reset", "reordered",
+        "--pass-gap", "--log-zone", "RFC 4180 quoting, LF line ends", "4 standard output"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
