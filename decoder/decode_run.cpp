@@ -139,7 +139,7 @@ void DecodeSession::Line(std::string_view line) {
       ++result_.reportsBeyondLimit;
     }
     if (record != nullptr) {
-      StoreReport(report, *record);
+      result_.fieldsNotCarried += StoreReport(report, *record);
       observer_.ReportLine(result_.linesRead, line);
       observer_.ReportStored(static_cast<int>(frame), *record);
     }
@@ -185,6 +185,7 @@ RunResult DecodeSession::Finish() {
                                    : " reports lay beyond the 2500-frame limit: they were echoed") +
                       " and written to the side files, but not listed.\n");
   }
+  if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {
@@ -192,6 +193,14 @@ RunResult DecodeSession::Finish() {
   }
   if (result_.end == RunEnd::NoFrames) observer_.Message(kNoFramesMessage);
   return result_;
+}
+
+std::string NotCarriedText(long long fields) {
+  return fields == 1 ? "1 report field held no number (empty, text, NaN or out of range): its "
+                       "channel is left empty in that frame.\n"
+                     : std::to_string(fields) +
+                           " report fields held no number (empty, text, NaN or out of range): "
+                           "their channels are left empty in those frames.\n";
 }
 
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,

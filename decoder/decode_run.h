@@ -44,8 +44,11 @@ struct RunResult {
   long long linesAccepted = 0;
   long long reports = 0;
   long long reportsBeyondLimit = 0;  // normal mode: reports past frame 2500
-  bool readFailed = false;           // the log stopped short with a read error
-  bool sideFileFailed = false;       // a side file asked for is missing or incomplete
+  // Fields of stored reports that held no number (or one whose calibrated
+  // value is not finite): their channels were left out of those frames.
+  long long fieldsNotCarried = 0;
+  bool readFailed = false;      // the log stopped short with a read error
+  bool sideFileFailed = false;  // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No
@@ -56,6 +59,8 @@ class RunObserver {
   virtual void SetSatelliteLabel(std::string_view designator) = 0;
   virtual void EchoLine(std::string_view line) = 0;  // the line, without its line end
   virtual void Message(std::string_view text) = 0;   // shown in red, exactly as given
+  // A caution rather than a problem (the window shows it in yellow).
+  virtual void Notice(std::string_view text) { Message(text); }
   virtual void ClearFrameList() = 0;
   virtual void AddFrame(int frameNumber) = 0;
   // A report was stored as this frame (0 in show-all mode).
@@ -126,6 +131,9 @@ class DecodeSession {
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
                                 const std::string& sideDir);
+
+// The run's one notice about fields that held no number.
+std::string NotCarriedText(long long fields);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.

@@ -208,9 +208,10 @@ void AppendJsonNumber(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, result.ptr);
+  // The CSV cell's text is a JSON number too ("1.5E-05" included), so a
+  // value reads the same in both: 12.1, not the 12.100000000000001 that
+  // 0.1 * 121 computes to.
+  AppendValueText(out, value, '.');
 }
 
 std::string CsvChannelColumn(int channel) {

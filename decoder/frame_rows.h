@@ -52,7 +52,8 @@ struct RowSource {
 // A JSON string of log bytes: read as Utf8OrLatin1, control characters escaped.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
-// A number in shortest round-trip form; a non-finite one is null.
+// A number as its CSV cell writes it (ValueText: 15 significant digits), which
+// is a valid JSON number; a non-finite one is null.
 void AppendJsonNumber(std::string& out, double value);
 
 // CSV with RFC 4180 quoting and LF line ends. A channel cell holds the channel's
@@ -63,7 +64,7 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
 // A channel's column name as CsvHeader writes it, "<name> [<unit>]".
 std::string CsvChannelColumn(int channel);
 
-// JSON Lines, numbers in shortest round-trip form, non-finite values as null.
+// JSON Lines, numbers as AppendJsonNumber writes them.
 // The default object: {"frame":…,["log":…,]"status_bits":…,"report":…,
 // "values":{…}} with the channels the run wrote; the log is left out when
 // withLog is false.

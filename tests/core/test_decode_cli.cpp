@@ -103,7 +103,7 @@ TEST(DecodeCli, ColumnsPickAndOrderTheFields) {
                            "5370,1207,00011110\"}\n"))
       << json.out;
   EXPECT_TRUE(
-      json.out.ends_with("{\"frame\":6,\"BUS Volts\":12.600000000000001,\"source\":\"\","
+      json.out.ends_with("{\"frame\":6,\"BUS Volts\":12.6,\"source\":\"\","
                          "\"report\":\"T#008,126,036,020,035,214,11111010\"}\n"))
       << json.out;
 }

@@ -56,7 +56,7 @@ TEST(Stats, CountsGapsDuplicatesWrapsAndFrameTypes) {
       << json;
   EXPECT_NE(
       json.find("\"BUS Volts\":{\"unit\":\"V\",\"count\":3,\"not_finite\":0,\"min\":0.1,\"mean\":"
-                "1.3666666666666665,\"max\":3}"),
+                "1.36666666666667,\"max\":3}"),
       std::string::npos)
       << json;
   EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1);
