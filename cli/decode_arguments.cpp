@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace orva {
 
@@ -27,7 +29,8 @@ const char* const kDecodeUsage =
     "  --format FORMAT    csv (default; RFC 4180 quoting, LF line ends) or jsonl\n"
     "  --columns LIST     the CSV columns / JSON keys, comma-separated, in order:\n"
     "                     frame, log, line (its number in the log), time (the\n"
-    "                     timestamp the line starts with), source (the packet's\n"
+    "                     timestamp the line starts with), time_utc (that time in\n"
+    "                     ISO 8601 UTC: 2026-12-13T04:26:33Z), source (the packet's\n"
     "                     sender), sequence, status_bits, the twenty channel names\n"
     "                     (\"Temp Batt A\", ...), report\n"
     "  --raw              write the RAW file (every accepted line) beside the log\n"
@@ -40,6 +43,13 @@ const char* const kDecodeUsage =
     "                     10 minutes; 90s, 15m, 1h; a bare number is minutes)\n"
     "  --log-zone ZONE    the zone of the log's times written without one: an IANA\n"
     "                     name (Europe/Berlin) or an offset (+01:00); default UTC\n"
+    "  --since TIME       keep only the lines received from TIME on, for the rows,\n"
+    "                     --stats and the side files (2026-12-13, 2026-12-13T04:26,\n"
+    "                     2026-12-13T04:26:33Z; without a zone in --log-zone's)\n"
+    "  --until TIME       keep only the lines received before TIME (a date alone is\n"
+    "                     its midnight: --since 2026-12-12 --until 2026-12-13 is one\n"
+    "                     day). A line without a time counts as received with the\n"
+    "                     line before it\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -135,6 +145,8 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   bool optionsEnded = false;
   bool columnsGiven = false;
   bool sideDirGiven = false;
+  std::optional<std::string> sinceText;
+  std::optional<std::string> untilText;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == kStandardInput) {
@@ -205,6 +217,9 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       if (!takeValue()) return Error("option --log-zone needs a ZONE");
       std::string why;
       if (!ParseLogZone(value, options.zone, &why)) return Error("--log-zone: " + why);
+    } else if (name == "--since" || name == "--until") {
+      if (!takeValue()) return Error("option " + std::string(name) + " needs a TIME");
+      (name == "--since" ? sinceText : untilText) = std::string(value);
     } else if (name == "--side-dir") {
       if (!takeValue()) return Error("option --side-dir needs a DIR");
       if (value.empty()) return Error("option --side-dir needs a DIR that is not empty");
@@ -216,6 +231,22 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   }
 
   if (options.logs.empty()) return Error("no LOG given");
+  // Read once the whole line is known: --log-zone may come after them.
+  for (auto [text, bound, option] : {std::tuple{&sinceText, &options.settings.since, "--since"},
+                                     std::tuple{&untilText, &options.settings.until, "--until"}}) {
+    if (!*text) continue;
+    *bound = ParseTimeBound(**text, options.zone);
+    if (!*bound) {
+      return Error(std::string(option) + " '" + **text +
+                   "' is no time (use 2026-12-13, 2026-12-13T04:26 or "
+                   "2026-12-13T04:26:33Z)");
+    }
+  }
+  if (options.settings.since && options.settings.until &&
+      !(*options.settings.since < *options.settings.until)) {
+    return Error("--until must be later than --since");
+  }
+  options.settings.zone = options.zone;
   options.log = options.logs.front();
   const auto together = [](const char* a, const char* b) {
     return Error(std::string(a) + " and " + b + " cannot be used together");

@@ -165,6 +165,7 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   auto state = std::make_unique<DecoderState>();
   const bool several = options.logs.size() > 1;
   RowWriter rows(out, options.format, options.columns, several);
+  rows.SetZone(options.zone);
   RowObserver observer(err, rows, settings.showAll);
   Outcome outcome;
   bool header = false;

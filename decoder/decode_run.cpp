@@ -108,8 +108,19 @@ bool DecodeSession::OpenLogged(int openError) {
   return true;
 }
 
+bool DecodeSession::InRange(std::string_view line) {
+  if (const std::string_view time = LineTime(line); !time.empty()) {
+    if (std::optional<UtcTime> utc = LogTimeToUtc(time, settings_.zone)) lastTime_ = utc;
+  }
+  const bool in = lastTime_ && (!settings_.since || *settings_.since <= *lastTime_) &&
+                  (!settings_.until || *lastTime_ < *settings_.until);
+  if (!in) ++result_.linesOutOfRange;
+  return in;
+}
+
 void DecodeSession::Line(std::string_view line) {
   ++result_.linesRead;
+  if ((settings_.since || settings_.until) && !InRange(line)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || line.find(designator) == std::string_view::npos) return;
   if (settings_.sourceOnly && !SourceIs(line, designator)) return;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "log_time.h"
 #include "record_store.h"
 #include "side_files.h"
 
@@ -29,6 +31,13 @@ struct RunSettings {
   // The window's message when reports lay beyond the 2,500 frames; a face that
   // words it its own way turns it off and reads RunResult::reportsBeyondLimit.
   bool beyondLimitMessage = true;
+  // Only lines received from since (inclusive) until `until` (exclusive) are
+  // read; the others are skipped as a line without the designator is. A line
+  // without a time of its own counts as received at the latest time before
+  // it, and is skipped before the first.
+  std::optional<UtcTime> since;
+  std::optional<UtcTime> until;
+  LogZone zone;  // of the log's times written without one
 };
 
 enum class RunEnd {
@@ -47,8 +56,9 @@ struct RunResult {
   // Fields of stored reports that held no number (or one whose calibrated
   // value is not finite): their channels were left out of those frames.
   long long fieldsNotCarried = 0;
-  bool readFailed = false;      // the log stopped short with a read error
-  bool sideFileFailed = false;  // a side file asked for is missing or incomplete
+  long long linesOutOfRange = 0;  // skipped for since and until
+  bool readFailed = false;        // the log stopped short with a read error
+  bool sideFileFailed = false;    // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No
@@ -107,6 +117,7 @@ class DecodeSession {
 
  private:
   bool OpenLogged(int openError);
+  bool InRange(std::string_view line);
   void ReportSideFileFailures();
 
   std::string logPath_;
@@ -121,6 +132,7 @@ class DecodeSession {
   bool tlmReported_ = false;
   bool rawReported_ = false;
   bool anyShowAllReport_ = false;
+  std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
   TelemetryRecord scratch_;
   RunResult result_;

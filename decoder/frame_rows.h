@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_time.h"
 #include "record_store.h"
 #include "safe_text.h"
 
@@ -16,6 +17,7 @@ enum class ColumnKind : std::uint8_t {
   Log,         // the log's name as given
   Line,        // the 1-based number of the report's line in its log
   Time,        // the timestamp the line starts with (LineTime)
+  TimeUtc,     // the same in ISO 8601 UTC, "" when the line has none that is a full date and time
   Source,      // the packet's source callsign (LineSource)
   Sequence,    // the report's three-character sequence field
   StatusBits,  // field 6 as received
@@ -33,7 +35,7 @@ struct Column {
 std::vector<Column> DefaultColumns(bool withLog);
 
 // Reads a comma-separated list of column names: frame, log, line, time,
-// source, sequence, status_bits, the trimmed channel names, report. False on
+// time_utc, source, sequence, status_bits, the trimmed channel names, report. False on
 // an empty list or a name that is none of these; *bad is then that name.
 bool ParseColumns(std::string_view list, std::vector<Column>& columns, std::string* bad);
 
@@ -47,6 +49,7 @@ struct RowSource {
   long long lineNumber = 0;
   std::string_view line;
   const TelemetryRecord* record = nullptr;
+  const LogZone* zone = nullptr;  // for times without a zone; UTC when null
 };
 
 // A JSON string of log bytes: read as Utf8OrLatin1, control characters escaped.

@@ -210,6 +210,10 @@ std::string LogStats::Text(const RunResult& run, std::string_view log) const {
   TextOut t;
   if (!log.empty()) t.Line("Log:", SafeText(log));
   t.Line("Lines read:", std::to_string(run.linesRead));
+  if (run.linesOutOfRange > 0) {
+    t.Line("Out of range:",
+           Plural(run.linesOutOfRange, "line", "lines") + " received outside the time range");
+  }
   t.Line("Lines accepted:", std::to_string(run.linesAccepted));
   t.Line("Reports:", std::to_string(run.reports));
   if (linesLeftOut_ > 0) {
@@ -253,6 +257,7 @@ std::string LogStats::Json(const RunResult& run, std::string_view log) const {
   out += "\"lines_read\":" + std::to_string(run.linesRead) +
          ",\"lines_accepted\":" + std::to_string(run.linesAccepted) +
          ",\"reports\":" + std::to_string(run.reports) +
+         ",\"lines_out_of_range\":" + std::to_string(run.linesOutOfRange) +
          ",\"left_out\":{\"lines\":" + std::to_string(linesLeftOut_) +
          ",\"reports\":" + std::to_string(reportsLeftOut_) +
          "},\"pass_gap_seconds\":" + std::to_string(settings_.passGapSeconds) + ",\"sources\":[";

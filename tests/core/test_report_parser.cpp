@@ -183,7 +183,9 @@ TEST(StoreReport, AFieldWithoutANumberLeavesItsChannelNotCarried) {
     EXPECT_EQ(StoreReport(c.report, slot), c.notCarried) << c.report;
     EXPECT_EQ(slot.Written.to_ulong(), c.written) << c.report;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
-      if (!slot.Written.test(i)) EXPECT_EQ(slot.Values[i], -7.25) << c.report << " channel " << i;
+      if (!slot.Written.test(i)) {
+        EXPECT_EQ(slot.Values[i], -7.25) << c.report << " channel " << i;
+      }
     }
   }
   TelemetryRecord slot;

@@ -36,11 +36,12 @@ std::string Stats(const std::string& format) {
 
 TEST(Stats, CountsGapsDuplicatesWrapsAndFrameTypes) {
   const std::string json = Stats("jsonl");
-  EXPECT_NE(json.find("\"lines_read\":11,\"lines_accepted\":10,\"reports\":10,"
-                      "\"left_out\":{\"lines\":0,\"reports\":0},\"pass_gap_seconds\":600,"
-                      "\"sources\":[{\"source\":\"ORVA-1\",\"reports\":10,"
-                      "\"frames_by_type\":{\"00\":4,\"01\":1,\"10\":1,\"11\":3,\"other\":1}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"lines_read\":11,\"lines_accepted\":10,\"reports\":10,\"lines_out_of_range\":0,"
+                "\"left_out\":{\"lines\":0,\"reports\":0},\"pass_gap_seconds\":600,"
+                "\"sources\":[{\"source\":\"ORVA-1\",\"reports\":10,"
+                "\"frames_by_type\":{\"00\":4,\"01\":1,\"10\":1,\"11\":3,\"other\":1}"),
+      std::string::npos)
       << json;
   // 999 to 001 is a short wrap that lost 000; 100 to 050 is a long jump, a gap.
   EXPECT_NE(json.find("\"sequence\":{\"first_time\":null,\"last_time\":null,\"first_sequence\":997,"

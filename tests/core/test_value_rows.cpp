@@ -83,9 +83,10 @@ TEST(ValueRows, JsonNumbersAreTheCsvCellsOverEveryChannel) {
     for (int f = 0; f < 5; ++f) {
       // Counts as receivers send them, and some with a fraction or exponent.
       const unsigned r = random();
-      log += r % 7 == 0    ? std::to_string(r % 100000) + "." + std::to_string(r % 97)
-             : r % 11 == 0 ? std::to_string(r % 90) + "E" + std::to_string(static_cast<int>(r % 25) - 12)
-                           : std::to_string(r % 256);
+      log += r % 7 == 0 ? std::to_string(r % 100000) + "." + std::to_string(r % 97)
+             : r % 11 == 0
+                 ? std::to_string(r % 90) + "E" + std::to_string(static_cast<int>(r % 25) - 12)
+                 : std::to_string(r % 256);
       log += ",";
     }
     log += std::string(types[i % 4]) + "000000\r\n";
