@@ -6,6 +6,7 @@
 
 #include "decoder/decode_run.h"
 #include "decoder/frame_rows.h"
+#include "station/station_rows.h"
 
 namespace orva {
 
@@ -22,6 +23,12 @@ struct DecodeOptions {
   bool allFrames = false;
   // The columns asked for with --columns; empty means the default layout.
   std::vector<Column> columns;
+  // Any station's telemetry: --station CALL, --stations, --strict, --profile.
+  std::string station;
+  bool stations = false;
+  bool strict = false;
+  std::string profile;
+  std::vector<StationColumn> stationColumns;
   std::vector<std::string> logs;
   std::string log;  // the first of the logs
 };

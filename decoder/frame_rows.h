@@ -52,6 +52,9 @@ struct RowSource {
 // A JSON string of log bytes: read as Utf8OrLatin1, control characters escaped.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// A CSV cell of log bytes: SafeText, quoted when it holds a comma or a quote.
+void AppendCsvTextCell(std::string& out, std::string_view bytes);
+
 // A number in shortest round-trip form; a non-finite one is null.
 void AppendJsonNumber(std::string& out, double value);
 
