@@ -16,6 +16,7 @@
 #include "station/station_rows.h"
 #include "station/station_stats.h"
 #include "station/station_telemetry.h"
+#include "station_side_files.h"
 #include "stdin_stop.h"
 
 namespace orva {
@@ -61,8 +62,9 @@ class Output {
 
 // Reads each line of a log (or standard input) into feed. False, with the
 // message given, when the log cannot be opened or read to its end.
-template <typename Feed>
-bool ReadLog(const std::string& log, std::FILE* err, const std::string& context, Feed feed) {
+template <typename Feed, typename Opened>
+bool ReadLog(const std::string& log, std::FILE* err, const std::string& context, Feed feed,
+             Opened opened) {
   const bool standardInput = log == kStandardInput;
   const int fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                : ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
@@ -75,6 +77,7 @@ bool ReadLog(const std::string& log, std::FILE* err, const std::string& context,
     PrintMessage(err, context + "Cannot open the log " + log + ": " + std::strerror(error));
     return false;
   }
+  opened(st);
   std::optional<StdinStop> stop;
   if (standardInput) stop.emplace(fd);
   LineReader reader(fd);
@@ -120,6 +123,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
   const bool several = options.logs.size() > 1;
   Output output(out);
   bool unreadable = false;
+  bool sideFileFailed = false;
   bool header = false;
   long long rows = 0;
   for (const std::string& log : options.logs) {
@@ -160,9 +164,16 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
-    const bool read = ReadLog(log, err, context,
-                              [&](long long n, std::string_view line) { station.Line(n, line); });
+    StationSideFiles sideFiles(err, context);
+    station.OnStationLine(
+        [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
+    const bool read = ReadLog(
+        log, err, context, [&](long long n, std::string_view line) { station.Line(n, line); },
+        [&](const struct stat& st) {
+          sideFiles.Open(log, log == kStandardInput, options.settings, st);
+        });
     station.Finish();
+    sideFileFailed = !sideFiles.Finish() || sideFileFailed;
     unreadable = unreadable || !read;
     if (options.stats && (read || station.reports() > 0)) {
       const std::string_view name = several ? std::string_view(log) : std::string_view();
@@ -191,6 +202,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitOutputFailed;
   }
   if (unreadable) return kExitUsage;
+  if (sideFileFailed) return kExitSideFile;
   return rows > 0 ? kExitRows : kExitNoRows;
 }
 
@@ -200,7 +212,9 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   const bool several = options.logs.size() > 1;
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
-    if (!ReadLog(log, err, context, [&](long long, std::string_view line) { list.Line(line); })) {
+    if (!ReadLog(
+            log, err, context, [&](long long, std::string_view line) { list.Line(line); },
+            [](const struct stat&) {})) {
       unreadable = true;
     }
     if (StdinStop::stopped()) break;

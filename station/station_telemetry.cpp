@@ -47,7 +47,10 @@ void StationTelemetry::Line(long long number, std::string_view line) {
   AprsPacket packet;
   if (!ReadAprsPacket(line, packet)) return;
   if (orva_) {
-    if (SameCall(packet.source, call_)) OrvaLine(number, line, packet.source);
+    if (!SameCall(packet.source, call_)) return;
+    const std::size_t p = FindReport(line);
+    if (stationLine_) stationLine_(line, p > 0 ? line.substr(p - 1) : std::string_view());
+    if (p > 0) OrvaLine(number, line, packet.source, line.substr(p - 1));
     return;
   }
   if (packet.info.starts_with(':')) {
@@ -56,6 +59,7 @@ void StationTelemetry::Line(long long number, std::string_view line) {
         !SameCall(message.addressee, call_)) {
       return;
     }
+    if (stationLine_) stationLine_(line, {});
     const int kind = static_cast<int>(message.kind);
     const bool used = !profile_.Has(message.kind) && !(strict_ && message.notes.HasDefect());
     if (strict_ && message.notes.HasDefect()) ++rejected_;
@@ -76,11 +80,12 @@ void StationTelemetry::Line(long long number, std::string_view line) {
     return;
   }
   if (!SameCall(packet.source, call_)) return;
+  AprsTelemetry probe;
+  const bool telemetry = ReadAnyTelemetry(packet.info, probe);
+  if (stationLine_) stationLine_(line, telemetry ? packet.info : std::string_view());
+  if (!telemetry) return;
   if (!AllKindsKnown()) {
-    // Only reports are held, and only their text: a report is checked again
-    // when it goes out.
-    AprsTelemetry probe;
-    if (!ReadAnyTelemetry(packet.info, probe)) return;
+    // Only the text is held: a report is read again when it goes out.
     held_.push_back({number, std::string(line), latest_});
     return;
   }
@@ -168,10 +173,8 @@ void StationTelemetry::Emit(long long number, std::string_view line, std::string
   rows_(row_);
 }
 
-void StationTelemetry::OrvaLine(long long number, std::string_view line, std::string_view station) {
-  const std::size_t p = FindReport(line);
-  if (p == 0) return;
-  const std::string_view report = line.substr(p - 1);
+void StationTelemetry::OrvaLine(long long number, std::string_view line, std::string_view station,
+                                std::string_view report) {
   if (!ReadTelemetryReport(report, sent_)) {
     // The built-in decoding reads what the generic rules would refuse; the
     // sequence is still its three characters.

@@ -70,6 +70,12 @@ class StationTelemetry {
   StationTelemetry(std::string call, StationProfile profile, bool strict, RowSink rows,
                    DefinitionSink definitions = {});
 
+  // Every line of the station (sent by it, or a definition addressed to it),
+  // with its report ("" when it carries none), as it is fed: for the side
+  // files.
+  using LineSink = std::function<void(std::string_view line, std::string_view report)>;
+  void OnStationLine(LineSink sink) { stationLine_ = std::move(sink); }
+
   void Line(long long number, std::string_view line);
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
@@ -96,7 +102,8 @@ class StationTelemetry {
 
   void Report(long long number, std::string_view line, std::string_view station,
               std::string_view info, const Choice& choice);
-  void OrvaLine(long long number, std::string_view line, std::string_view station);
+  void OrvaLine(long long number, std::string_view line, std::string_view station,
+                std::string_view report);
   bool AllKindsKnown() const;
   const StationDefinitions& DefinitionsFor(const Choice& choice);
   void Emit(long long number, std::string_view line, std::string_view station,
@@ -109,6 +116,7 @@ class StationTelemetry {
   bool orva_;
   RowSink rows_;
   DefinitionSink definitionSink_;
+  LineSink stationLine_;
   std::array<std::vector<Definition>, kDefinitionKinds> definitions_;
   Choice latest_;
   std::deque<Held> held_;

@@ -159,6 +159,23 @@ TEST(StationCommand, StatsFollowTheSequence) {
   EXPECT_NE(r.out.find("\"not_numeric\":2"), std::string::npos);
 }
 
+TEST(StationCommand, SideFilesHoldTheStationsLinesAndReports) {
+  TempDir dir;
+  WriteFile(dir / "aprs.txt", testing::ReadFile(kLog));
+  const Result r = RunTool({"--station", "W1ABC-11", "--raw", "--tlm", dir / "aprs.txt"});
+  EXPECT_EQ(r.status, 0);
+  const std::string raw = testing::ReadFile(dir / "aprs.raw");
+  const std::string tlm = testing::ReadFile(dir / "aprs.tlm");
+  // Not the other station's lines, nor ORVA-1's; the definitions sent for it.
+  EXPECT_EQ(Lines(raw).size(), 13u);
+  EXPECT_EQ(raw.find("DL2QX-9"), std::string::npos);
+  EXPECT_NE(raw.find("N0SET>APRS::W1ABC-11 :PARM."), std::string::npos);
+  const auto reports = Lines(tlm);
+  ASSERT_EQ(reports.size(), 11u);
+  EXPECT_EQ(reports[3], "T#MIC199,100,-7.3,45.7,.5,10100000\r");
+  EXPECT_EQ(reports[8].substr(0, 20), "!4903.50N/07201.75W>");
+}
+
 TEST(StationCommand, UsageErrorsAndNothingFound) {
   struct Case {
     std::vector<std::string> args;
