@@ -133,10 +133,12 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     long long frame = 0;
     auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
       if (!message.notes.HasDefect()) return;
+      const char* what = used             ? " read with "
+                         : options.strict ? " left out (--strict): "
+                                          : " not used (--profile): ";
       PrintMessage(err, context + "line " + std::to_string(number) + ": " +
                             std::string(DefinitionKindName(message.kind)) + " for " +
-                            message.addressee + (used ? " read with " : " left out (--strict): ") +
-                            message.notes.Text());
+                            message.addressee + what + message.notes.Text());
     };
     auto row = [&](const StationRow& r) {
       ++frame;

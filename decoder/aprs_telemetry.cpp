@@ -28,6 +28,28 @@ bool ReadValue(std::string_view text, double& value) {
     }
   }
   if (!digit) return false;
+  // Up to 15 digits make an exact integer, and 10^k for k <= 22 is exact: one
+  // division then rounds exactly as reading the decimal text would. Most values
+  // take this way, which is much quicker than the general conversion.
+  std::size_t digits = text.size() - p - (point ? 1 : 0);
+  if (digits <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long mantissa = 0;
+    std::size_t decimals = 0;
+    bool after = false;
+    for (std::size_t i = p; i < text.size(); ++i) {
+      if (text[i] == '.') {
+        after = true;
+        continue;
+      }
+      mantissa = mantissa * 10 + (text[i] - '0');
+      if (after) ++decimals;
+    }
+    value = static_cast<double>(mantissa) / kPowers[decimals];
+    if (p == 1) value = -value;
+    return true;
+  }
   const char* first = text.data();
   const char* last = text.data() + text.size();
   const auto [end, error] = std::from_chars(first, last, value);

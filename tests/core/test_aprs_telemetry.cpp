@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {45.7, -7.3, 0.5, 0, -0.25},
                    "00000000",
                    ""},
+        // Long values read exactly as the decimal text says.
+        ReportCase{"T#002,0.1234567890123456,123456789012345,1234567.89012345,-0.0,9,1",
+                   true,
+                   "002",
+                   {0.1234567890123456, 123456789012345.0, 1234567.89012345, -0.0, 9},
+                   "1",
+                   "bits-short"},
         // Fewer than five values, no bits: accepted, empty fields absent.
         ReportCase{"T#173,132,,",
                    true,
