@@ -80,6 +80,13 @@ void ReadBits(std::string_view field, AprsTelemetry& report) {
   report.comment = field.substr(n);
 }
 
+// Fields are a few characters long: a plain loop finds their end quicker than
+// a library search, whose call costs more than the search.
+std::size_t CommaFrom(std::string_view text, std::size_t p) {
+  while (p < text.size() && text[p] != ',') ++p;
+  return p < text.size() ? p : std::string_view::npos;
+}
+
 bool Base91Char(char c) {
   return c >= '!' && c <= '{';
 }
@@ -114,7 +121,7 @@ bool ReadTelemetryReport(std::string_view text, AprsTelemetry& report) {
     p += 3;
     if (p < text.size() && text[p] == ',') ++p;
   } else {
-    const std::size_t comma = text.find(',', p);
+    const std::size_t comma = CommaFrom(text, p);
     if (comma == std::string_view::npos || comma == p) return false;
     report.sequence = text.substr(p, comma - p);
     for (const char c : report.sequence) {
@@ -127,7 +134,7 @@ bool ReadTelemetryReport(std::string_view text, AprsTelemetry& report) {
   if (p >= text.size() && !text.ends_with(',')) return false;  // no value field at all
 
   for (int i = 0; i < kAnalogChannels; ++i) {
-    const std::size_t comma = text.find(',', p);
+    const std::size_t comma = CommaFrom(text, p);
     const std::string_view field =
         text.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
     if (field.empty()) {

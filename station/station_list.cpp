@@ -4,18 +4,21 @@
 
 #include "decoder/aprs_packet.h"
 #include "decoder/aprs_telemetry.h"
-#include "decoder/line_fields.h"
 
 namespace orva {
 
 StationSummary& StationList::Find(std::string_view call) {
-  key_.assign(call);
-  for (char& c : key_) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string_view key = call;
+  if (std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    key_.assign(call);
+    for (char& c : key_) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    key = key_;
   }
-  const auto it = index_.find(key_);
+  const auto it = index_.find(key);
   if (it != index_.end()) return stations_[it->second];
-  index_.emplace(key_, stations_.size());
+  index_.emplace(std::string(key), stations_.size());
   stations_.push_back({});
   stations_.back().call = std::string(call);
   return stations_.back();
@@ -43,9 +46,9 @@ void StationList::Line(std::string_view line) {
   StationSummary& station = Find(packet.source);
   if (station.reports++ == 0) {
     reportOrder_.push_back(static_cast<std::size_t>(&station - stations_.data()));
-    station.firstTime = std::string(LineTime(line));
+    station.firstTime = std::string(packet.time);
   }
-  station.lastTime.assign(LineTime(line));
+  station.lastTime.assign(packet.time);
 }
 
 std::vector<const StationSummary*> StationList::Stations() const {

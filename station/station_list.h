@@ -33,7 +33,18 @@ class StationList {
  private:
   StationSummary& Find(std::string_view call);
 
-  std::unordered_map<std::string, std::size_t> index_;  // upper-case call → stations_
+  // Looked up by the call as written when it is upper case already, as calls
+  // almost always are: no copy of it is made then.
+  struct CallHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+      std::size_t h = 14695981039346656037ull;
+      for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::unordered_map<std::string, std::size_t, CallHash, std::equal_to<>>
+      index_;  // upper-case call → stations_
   std::vector<StationSummary> stations_;
   std::vector<std::size_t> reportOrder_;
   std::string key_;

@@ -7,6 +7,7 @@
 
 #include "decoder/aprs_packet.h"
 #include "decoder/aprs_telemetry.h"
+#include "decoder/line_fields.h"
 
 namespace orva {
 namespace {
@@ -190,6 +191,7 @@ TEST_P(AprsPacketTest, FindsSourceAndInformationField) {
   if (!c.packet) return;
   EXPECT_EQ(p.source, c.source);
   EXPECT_EQ(p.info, c.info);
+  EXPECT_EQ(p.time, LineTime(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PacketCase{
                           "IGATE>APRS,TCPIP*:}W1AW-9>APRS,TCPIP,IGATE*:T#001,1,2,3,4,5,00000000",
                           true, "W1AW-9", "T#001,1,2,3,4,5,00000000"},
+                      PacketCase{"[2024-05-01T12:00:00Z]\tN0CALL>APRS:>hi", true, "N0CALL", ">hi"},
                       PacketCase{"no packet here", false, "", ""},
                       PacketCase{"N0CALL>APRS no colon", false, "", ""}));
 
