@@ -17,8 +17,8 @@
 #include "follow_log.h"
 #include "messages.h"
 #include "row_writer.h"
-#include "station_command.h"
 #include "station/log_stats.h"
+#include "station_command.h"
 #include "stdin_stop.h"
 
 namespace orva {

@@ -12,8 +12,8 @@
 
 #include "channel_chart.h"
 #include "face_diagram.h"
-#include "message_pane.h"
 #include "form1.h"
+#include "message_pane.h"
 #include "station/station_log.h"
 #include "text_decoding.h"
 #include "value_grid.h"
