@@ -55,6 +55,7 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run-bench $(BENCH_BUILD)
+	./bench/run-station-bench $(BENCH_BUILD)
 
 # libFuzzer targets of the decoding core, built with clang in a build folder of their own.
 fuzz-build: deps

@@ -14,6 +14,8 @@ namespace orva {
 
 const char* const kDecodeUsage =
     "Usage: orva-decode [OPTION]... LOG...\n"
+    "       orva-decode --station CALL [OPTION]... LOG...\n"
+    "       orva-decode --stations [OPTION]... LOG...\n"
     "Decodes the ORVA telemetry reports in packet logs and prints one row per frame.\n"
     "LOG may be - for standard input. Several logs are decoded one after another,\n"
     "each as a run of its own (its own frame numbers and side files); their rows\n"
@@ -50,6 +52,21 @@ const char* const kDecodeUsage =
     "                     its midnight: --since 2026-12-12 --until 2026-12-13 is one\n"
     "                     day). A line without a time counts as received with the\n"
     "                     line before it\n"
+    "                     JSON object per LOG)\n"
+    "  --station CALL     the telemetry of any APRS station: its T# reports and\n"
+    "                     base-91 comment telemetry, named, calibrated and sensed by\n"
+    "                     the PARM, UNIT, EQNS and BITS messages addressed to it\n"
+    "                     (CALL with its SSID, any case); ORVA-1 and ORVA-2 give\n"
+    "                     their twenty channels. Works with --format, --columns\n"
+    "                     (frame, log, line, time, station, sequence, A1 ... A20,\n"
+    "                     B1 ... B8, notes, parm_line, unit_line, eqns_line,\n"
+    "                     bits_line, report) and --stats\n"
+    "  --stations         one row per station that sent telemetry: reports,\n"
+    "                     definitions and who sent them, first and last time, title\n"
+    "  --strict           with --station: leave out lines with a tolerated defect\n"
+    "                     (the codes of the notes column) instead of reading them\n"
+    "  --profile FILE     with --station: the station's PARM., UNIT., EQNS. and BITS.\n"
+    "                     lines from FILE, standing above what the log says\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "\n"
@@ -85,7 +102,9 @@ const char* const kDecodeUsage =
     "  orva-decode --columns time,source,sequence,frame --all-frames *.txt\n"
     "  receiver | orva-decode --raw --side-dir /var/log/orva -\n"
     "  orva-decode --follow --format jsonl pass.txt | jq .values\n"
-    "  orva-decode --stats pass.txt\n";
+    "  orva-decode --stats pass.txt\n"
+    "  orva-decode --stations aprs.log\n"
+    "  orva-decode --station M0XER-3 --format jsonl aprs.log\n";
 
 namespace {
 
@@ -137,6 +156,46 @@ bool ParsePassGap(std::string_view text, long long& seconds) {
   return true;
 }
 
+// --station, --stations, --strict and --profile: what goes with them.
+std::string CheckStationOptions(DecodeOptions& options, const std::string& columnList,
+                                bool columnsGiven) {
+  const bool station = !options.station.empty();
+  if (station && options.stations) return "--station and --stations cannot be used together";
+  if (!station && (options.strict || !options.profile.empty())) {
+    return std::string(options.strict ? "--strict" : "--profile") + " needs --station CALL";
+  }
+  if (!station && !options.stations) return {};
+  const char* mode = station ? "--station" : "--stations";
+  struct Clash {
+    bool given;
+    const char* name;
+  };
+  const Clash clashes[] = {
+      {options.settings.designator != RunSettings().designator, "--satellite"},
+      {options.settings.showAll, "--show-all"},
+      {options.allFrames, "--all-frames"},
+      {options.settings.sourceOnly, "--source-only"},
+      {options.follow, "--follow"},
+      {options.stations && options.settings.writeRaw, "--raw"},
+      {options.stations && options.settings.writeTlm, "--tlm"},
+      {options.stations && !options.settings.sideDir.empty(), "--side-dir"},
+      {options.stations && options.stats, "--stats"},
+      {options.stations && columnsGiven, "--columns"},
+      {options.stats && columnsGiven, "--columns"},
+  };
+  for (const Clash& clash : clashes) {
+    if (clash.given) return std::string(mode) + " and " + clash.name + " cannot be used together";
+  }
+  if (station && columnsGiven) {
+    std::string bad;
+    if (!ParseStationColumns(columnList, options.stationColumns, &bad)) {
+      return (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
+             " in --columns; with --station the columns are: " + StationColumnNames();
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOptions& options) {
@@ -147,6 +206,7 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   bool sideDirGiven = false;
   std::optional<std::string> sinceText;
   std::optional<std::string> untilText;
+  std::string columnList;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == kStandardInput) {
@@ -184,7 +244,16 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
                flag("--raw", options.settings.writeRaw) ||
                flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
                flag("--stats", options.stats) || flag("--all-frames", options.allFrames) ||
-               flag("--source-only", options.settings.sourceOnly)) {
+               flag("--source-only", options.settings.sourceOnly) ||
+               flag("--stations", options.stations) || flag("--strict", options.strict)) {
+    } else if (name == "--station") {
+      if (!takeValue()) return Error("option --station needs a CALL");
+      if (value.empty()) return Error("option --station needs a CALL that is not empty");
+      options.station = std::string(value);
+    } else if (name == "--profile") {
+      if (!takeValue()) return Error("option --profile needs a FILE");
+      if (value.empty()) return Error("option --profile needs a FILE that is not empty");
+      options.profile = std::string(value);
     } else if (name == "--satellite") {
       if (!takeValue()) return Error("option --satellite needs a NAME");
       if (value.empty()) return Error("option --satellite needs a NAME that is not empty");
@@ -200,12 +269,8 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       }
     } else if (name == "--columns") {
       if (!takeValue()) return Error("option --columns needs a LIST");
-      std::string bad;
-      if (!ParseColumns(value, options.columns, &bad)) {
-        return Error(
-            (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
-            " in --columns; the columns are: " + ColumnNames());
-      }
+      // Which columns there are depends on --station, which may come later.
+      columnList = std::string(value);
       columnsGiven = true;
     } else if (name == "--pass-gap") {
       if (!takeValue()) return Error("option --pass-gap needs a TIME");
@@ -247,6 +312,17 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
     return Error("--until must be later than --since");
   }
   options.settings.zone = options.zone;
+  if (std::string error = CheckStationOptions(options, columnList, columnsGiven); !error.empty()) {
+    return Error(error);
+  }
+  if (columnsGiven && options.station.empty()) {
+    std::string bad;
+    if (!ParseColumns(columnList, options.columns, &bad)) {
+      return Error(
+          (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
+          " in --columns; the columns are: " + ColumnNames());
+    }
+  }
   options.log = options.logs.front();
   const auto together = [](const char* a, const char* b) {
     return Error(std::string(a) + " and " + b + " cannot be used together");

@@ -18,6 +18,7 @@
 #include "messages.h"
 #include "row_writer.h"
 #include "station/log_stats.h"
+#include "station_command.h"
 #include "stdin_stop.h"
 
 namespace orva {
@@ -209,6 +210,8 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     case Request::Run:
       break;
   }
+  if (!options.station.empty()) return PrintStationRows(options, out, err);
+  if (options.stations) return PrintStationList(options, out, err);
   if (options.follow) return FollowLog(options, out, err);
   if (options.stats) return PrintStats(options, out, err);
   return PrintRows(options, out, err);

@@ -8,6 +8,7 @@
 #include "decoder/frame_rows.h"
 #include "decoder/log_time.h"
 #include "station/sequence_rule.h"
+#include "station/station_rows.h"
 
 namespace orva {
 
@@ -26,6 +27,12 @@ struct DecodeOptions {
   LogZone zone;                                // for the log's times written without a zone
   // The columns asked for with --columns; empty means the default layout.
   std::vector<Column> columns;
+  // Any station's telemetry: --station CALL, --stations, --strict, --profile.
+  std::string station;
+  bool stations = false;
+  bool strict = false;
+  std::string profile;
+  std::vector<StationColumn> stationColumns;
   std::vector<std::string> logs;
   std::string log;  // the first of the logs
 };

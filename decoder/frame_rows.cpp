@@ -372,3 +372,11 @@ void AppendJsonColumns(std::string& out, const std::vector<Column>& columns, con
 }
 
 }  // namespace orva
+
+namespace orva {
+
+void AppendCsvTextCell(std::string& out, std::string_view bytes) {
+  AppendCsvCell(out, bytes);
+}
+
+}  // namespace orva

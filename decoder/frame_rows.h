@@ -55,6 +55,9 @@ struct RowSource {
 // A JSON string of log bytes: read as Utf8OrLatin1, control characters escaped.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// A CSV cell of log bytes: SafeText, quoted when it holds a comma or a quote.
+void AppendCsvTextCell(std::string& out, std::string_view bytes);
+
 // A number as its CSV cell writes it (ValueText: 15 significant digits), which
 // is a valid JSON number; a non-finite one is null.
 void AppendJsonNumber(std::string& out, double value);

@@ -20,6 +20,7 @@
 #include "info/info_dialog.h"
 #include "log_file_dialog.h"
 #include "message_pane.h"
+#include "station/station_log.h"
 #include "text_decoding.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -145,17 +146,15 @@ void Form1::OpenLogFile(const QString& path) {
   if (!path.isEmpty()) DecodeLogFile(path);
 }
 
-QString Form1::Designator() const {
-  // The field shows the chosen list entry, or what the user typed over it.
-  return combo2_->currentText();
-}
-
 void Form1::DecodeLogFile(const QString& path) {
   RunGuard guard(runInProgress_);
   WaitCursor wait;
 
   orva::RunSettings settings;
   settings.designator = Designator().toStdString();
+  station_.reset();
+  if (DecodeStationRun(path, settings.designator)) return;
+  SetStationLayout(false);
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
   settings.writeTlm = writeTlmFile_->isChecked();
@@ -240,6 +239,10 @@ void Form1::OnCombo1Click() {
 }
 
 void Form1::ShowRecord(int slot) {
+  if (station_) {
+    ShowStationRecord(slot);
+    return;
+  }
   if (slot < 0 || slot >= orva::kSlotCount) return;
   const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
   const QString decimalPoint = QLocale().decimalPoint();
@@ -261,6 +264,10 @@ void Form1::OnOption1Click(int channel) {
 }
 
 void Form1::ShowChannelHistory(int channel) {
+  if (station_) {
+    ShowStationHistory(channel);
+    return;
+  }
   const orva::ChannelInfo& info = orva::Channels().at(static_cast<std::size_t>(channel));
   frame1_->setTitle(QStringLiteral(" Channel #%1   %2   Unit: %3 ")
                         .arg(channel)

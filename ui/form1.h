@@ -25,6 +25,8 @@ class QPushButton;
 namespace orva {
 
 class ChannelChart;
+class StationList;
+struct StationLogResult;
 class FaceDiagram;
 class MessagePane;
 class OutputFileFactory;
@@ -79,6 +81,14 @@ class Form1 : public QMainWindow {
   void DecodeLogFile(const QString& path);
   void ApplyRunOutput(const WindowRunObserver& run);
   QString Designator() const;
+  // A designator that is a station with telemetry in the log: its channels
+  // take the grid and the chart. False when the log holds none of its
+  // reports (ORVA's run follows). The designator list is refreshed either way.
+  bool DecodeStationRun(const QString& path, const std::string& designator);
+  void RefreshStationList(const StationList& stations);
+  void SetStationLayout(bool station);
+  void ShowStationRecord(int slot);
+  void ShowStationHistory(int channel);
   void OnCombo1Click();
   void OnOption1Click(int channel);
   void OnCombo2Change(const QString& text);
@@ -90,6 +100,8 @@ class Form1 : public QMainWindow {
   static constexpr QStringView kChannelHistoryName = u"Channel history";
 
   std::unique_ptr<orva::DecoderState> state_;
+  // The latest run's station, when it was not ORVA's; null otherwise.
+  std::unique_ptr<StationLogResult> station_;
   FileChooser chooseFile_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;

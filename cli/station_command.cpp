@@ -1,0 +1,280 @@
+#include "station_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "decoder/line_reader.h"
+#include "exit_status.h"
+#include "messages.h"
+#include "station/station_list.h"
+#include "station/station_rows.h"
+#include "station/station_stats.h"
+#include "station/station_telemetry.h"
+#include "station_side_files.h"
+#include "stdin_stop.h"
+
+namespace orva {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr const char* kStoppedText =
+    "stopped by a signal: standard input was decoded up to that point";
+
+// Standard output, written in blocks; remembers the first failure.
+class Output {
+ public:
+  explicit Output(std::FILE* out) : out_(out) {}
+  std::string& text() { return buffer_; }
+  void Maybe() {
+    if (buffer_.size() >= kBlockSize) Write();
+  }
+  bool Flush() {
+    Write();
+    if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_))) Fail();
+    return !failed_;
+  }
+  int error() const { return error_; }
+
+ private:
+  void Write() {
+    if (!failed_ && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
+      Fail();
+    }
+    buffer_.clear();
+  }
+  void Fail() {
+    failed_ = true;
+    error_ = errno != 0 ? errno : EIO;
+  }
+
+  std::FILE* out_;
+  std::string buffer_;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
+// Reads each line of a log (or standard input) into feed. False, with the
+// message given, when the log cannot be opened or read to its end.
+template <typename Feed, typename Opened>
+bool ReadLog(const std::string& log, std::FILE* err, const std::string& context, Feed feed,
+             Opened opened) {
+  const bool standardInput = log == kStandardInput;
+  const int fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                               : ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  struct stat st {};
+  if (error == 0 && ::fstat(fd, &st) != 0) error = errno;
+  if (error == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+  if (error != 0) {
+    if (fd >= 0) ::close(fd);
+    PrintMessage(err, context + "Cannot open the log " + log + ": " + std::strerror(error));
+    return false;
+  }
+  opened(st);
+  std::optional<StdinStop> stop;
+  if (standardInput) stop.emplace(fd);
+  LineReader reader(fd);
+  std::string_view line;
+  long long number = 0;
+  while (reader.Next(line)) feed(++number, line);
+  const int readError = reader.error();
+  ::close(fd);
+  if (readError != 0) {
+    PrintMessage(err, context + "Reading the log " + log + " failed: " + std::strerror(readError));
+    return false;
+  }
+  return true;
+}
+
+bool ReadProfile(const std::string& path, StationProfile& profile, std::FILE* err) {
+  std::string text;
+  bool ok = false;
+  std::string error;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    // A profile is a few lines; anything much longer is not one.
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < 1024 * 1024) text.append(buf, n);
+    ok = n == 0;
+    if (n < 0) error = std::strerror(errno);
+    if (n > 0) error = "longer than a profile can be";
+    ::close(fd);
+  } else {
+    error = std::strerror(errno);
+  }
+  if (ok && !ReadStationProfile(text, profile, &error)) ok = false;
+  if (!ok) PrintMessage(err, "cannot use the profile " + path + ": " + error);
+  return ok;
+}
+
+}  // namespace
+
+int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  StationProfile profile;
+  if (!options.profile.empty() && !ReadProfile(options.profile, profile, err)) return kExitUsage;
+  const bool several = options.logs.size() > 1;
+  Output output(out);
+  bool unreadable = false;
+  bool sideFileFailed = false;
+  bool header = false;
+  long long rows = 0;
+  for (const std::string& log : options.logs) {
+    const std::string context = several ? log + ": " : std::string();
+    std::vector<StationColumn> columns = options.stationColumns;
+    StationStats stats;
+    long long frame = 0;
+    auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
+      if (!message.notes.HasDefect()) return;
+      const char* what = used             ? " read with "
+                         : options.strict ? " left out (--strict): "
+                                          : " not used (--profile): ";
+      PrintMessage(err, context + "line " + std::to_string(number) + ": " +
+                            std::string(DefinitionKindName(message.kind)) + " for " +
+                            message.addressee + what + message.notes.Text());
+    };
+    auto row = [&](const StationRow& r) {
+      ++frame;
+      ++rows;
+      if (options.stats) {
+        stats.Add(r);
+        return;
+      }
+      if (columns.empty()) {
+        // Only the built-in profile has more than the five analog channels.
+        columns = DefaultStationColumns(r.channelCount, r.channelCount > kAnalogChannels, several);
+      }
+      if (!header && options.format == Format::Csv) {
+        output.text() += StationCsvHeader(columns, *r.channels);
+      }
+      header = true;
+      const StationRowPlace place{frame, log};
+      if (options.format == Format::Csv) {
+        AppendStationCsvRow(output.text(), columns, place, r);
+      } else if (!options.stationColumns.empty()) {
+        AppendStationJsonColumns(output.text(), columns, place, r);
+      } else {
+        AppendStationJsonRow(output.text(), place, r, several);
+      }
+      output.Maybe();
+    };
+    StationTelemetry station(options.station, profile, options.strict, row, definitions);
+    StationSideFiles sideFiles(err, context);
+    station.OnStationLine(
+        [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
+    const bool read = ReadLog(
+        log, err, context, [&](long long n, std::string_view line) { station.Line(n, line); },
+        [&](const struct stat& st) {
+          sideFiles.Open(log, log == kStandardInput, options.settings, st);
+        });
+    station.Finish();
+    sideFileFailed = !sideFiles.Finish() || sideFileFailed;
+    unreadable = unreadable || !read;
+    if (options.stats && (read || station.reports() > 0)) {
+      const std::string_view name = several ? std::string_view(log) : std::string_view();
+      std::string text = options.format == Format::Jsonl
+                             ? stats.Json(options.station, station.rejected(), name)
+                             : stats.Text(options.station, station.rejected(), name);
+      if (several && &log != &options.logs.front() && options.format == Format::Csv) {
+        text.insert(0, "\n");
+      }
+      output.text() += text;
+    }
+    if (station.rejected() > 0 && !options.stats) {
+      PrintMessage(err, context + std::to_string(station.rejected()) +
+                            (station.rejected() == 1 ? " line was" : " lines were") +
+                            " left out for a defect (--strict)");
+    }
+    if (read && frame == 0) {
+      PrintMessage(err, context + "no telemetry of " + options.station + " found");
+    }
+    if (!output.Flush()) break;
+    if (StdinStop::stopped()) break;
+  }
+  if (StdinStop::stopped()) PrintMessage(err, kStoppedText);
+  if (!output.Flush()) {
+    PrintMessage(err, std::string("cannot write the output: ") + std::strerror(output.error()));
+    return kExitOutputFailed;
+  }
+  if (unreadable) return kExitUsage;
+  if (sideFileFailed) return kExitSideFile;
+  return rows > 0 ? kExitRows : kExitNoRows;
+}
+
+int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  StationList list;
+  bool unreadable = false;
+  const bool several = options.logs.size() > 1;
+  for (const std::string& log : options.logs) {
+    const std::string context = several ? log + ": " : std::string();
+    if (!ReadLog(
+            log, err, context, [&](long long, std::string_view line) { list.Line(line); },
+            [](const struct stat&) {})) {
+      unreadable = true;
+    }
+    if (StdinStop::stopped()) break;
+  }
+  if (StdinStop::stopped()) PrintMessage(err, kStoppedText);
+  Output output(out);
+  std::string& text = output.text();
+  const auto stations = list.Stations();
+  if (options.format == Format::Csv) {
+    text += "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n";
+  }
+  for (const StationSummary* s : stations) {
+    std::string definedBy;
+    for (const std::string& by : s->definedBy) definedBy += (definedBy.empty() ? "" : " ") + by;
+    if (options.format == Format::Csv) {
+      AppendCsvTextCell(text, s->call);
+      text += ',' + std::to_string(s->reports);
+      for (const long long n : s->definitions) text += ',' + std::to_string(n);
+      text += ',';
+      AppendCsvTextCell(text, definedBy);
+      text += ',';
+      AppendCsvTextCell(text, s->firstTime);
+      text += ',';
+      AppendCsvTextCell(text, s->lastTime);
+      text += ',';
+      AppendCsvTextCell(text, s->title);
+      text += '\n';
+    } else {
+      text += "{\"station\":";
+      AppendJsonString(text, s->call);
+      text += ",\"reports\":" + std::to_string(s->reports) + ",\"definitions\":{";
+      for (int k = 0; k < kDefinitionKinds; ++k) {
+        if (k > 0) text += ',';
+        AppendJsonString(text, DefinitionKindName(static_cast<DefinitionKind>(k)));
+        text += ':' + std::to_string(s->definitions[static_cast<std::size_t>(k)]);
+      }
+      text += "},\"defined_by\":[";
+      for (std::size_t i = 0; i < s->definedBy.size(); ++i) {
+        if (i > 0) text += ',';
+        AppendJsonString(text, s->definedBy[i]);
+      }
+      text += "],\"first_time\":";
+      AppendJsonString(text, s->firstTime);
+      text += ",\"last_time\":";
+      AppendJsonString(text, s->lastTime);
+      text += ",\"title\":";
+      AppendJsonString(text, s->title);
+      text += "}\n";
+    }
+    output.Maybe();
+  }
+  if (!output.Flush()) {
+    PrintMessage(err, std::string("cannot write the output: ") + std::strerror(output.error()));
+    return kExitOutputFailed;
+  }
+  if (unreadable) return kExitUsage;
+  if (stations.empty()) PrintMessage(err, "no station's telemetry found");
+  return stations.empty() ? kExitNoRows : kExitRows;
+}
+
+}  // namespace orva

@@ -1,0 +1,66 @@
+#include "station_side_files.h"
+
+#include "messages.h"
+
+namespace orva {
+
+void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::string& path,
+                               const struct stat& log) {
+  struct stat other {};
+  if (::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
+      other.st_ino == log.st_ino) {
+    PrintMessage(err_, context_ + "The " + kind + " file was not written: its name " + path +
+                           " is the log itself, which is left untouched.");
+    file.Refuse(path, "its name is the log itself");
+    return;
+  }
+  if (!file.Open(DiskFiles(), path)) {
+    PrintMessage(
+        err_, context_ + (file.errorText() == kSideFileLocked
+                              ? std::string("The ") + kind + " file " + path +
+                                    " was not written: another run is writing it, so it was "
+                                    "left untouched."
+                              : std::string("Cannot write the ") + kind + " file " + path + ": " +
+                                    file.errorText()));
+  }
+}
+
+void StationSideFiles::Open(const std::string& logPath, bool standardInput,
+                            const RunSettings& settings, const struct stat& log) {
+  const std::string namedAfter = SideFilesNamedAfter(logPath, standardInput, settings.sideDir);
+  if (settings.writeTlm) {
+    OpenOne(tlm_, "TLM", TlmPathFor(namedAfter), log);
+    tlm_.AppendLine(TlmHeaderLine1());
+    tlm_.AppendLine(kTlmHeaderLine2);
+    tlm_.AppendLine("");
+  }
+  if (settings.writeRaw) OpenOne(raw_, "RAW", RawPathFor(namedAfter), log);
+  tlmReported_ = tlm_.failed();
+  rawReported_ = raw_.failed();
+}
+
+void StationSideFiles::Line(std::string_view line, std::string_view report) {
+  if (tlm_.active() && !report.empty()) tlm_.AppendLine(report);
+  if (raw_.active()) raw_.AppendLine(line);
+  if (tlm_.failed() || raw_.failed()) ReportFailures();
+}
+
+void StationSideFiles::ReportFailures() {
+  auto report = [&](SideFile& file, const char* kind, bool& reported) {
+    if (!file.failed() || reported) return;
+    reported = true;
+    PrintMessage(err_, context_ + "Writing the " + kind + " file " + file.path() + " failed: " +
+                           file.errorText() + "; it holds only the lines written before.");
+  };
+  report(tlm_, "TLM", tlmReported_);
+  report(raw_, "RAW", rawReported_);
+}
+
+bool StationSideFiles::Finish() {
+  tlm_.Finish();
+  raw_.Finish();
+  ReportFailures();
+  return !tlmReported_ && !rawReported_;
+}
+
+}  // namespace orva

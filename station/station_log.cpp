@@ -1,0 +1,54 @@
+#include "station_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "decoder/line_reader.h"
+#include "decoder/record_store.h"
+
+namespace orva {
+
+StationLogResult ReadStationLog(const std::string& path, std::string_view call,
+                                const std::function<void(std::string_view line)>& stationLine) {
+  StationLogResult result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    result.openError = fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fd >= 0) ::close(fd);
+    return result;
+  }
+  std::optional<StationTelemetry> station;
+  if (!call.empty() && !IsBuiltInOrva(call)) {
+    station.emplace(std::string(call), StationProfile{}, false, [&](const StationRow& row) {
+      result.channels = *row.channels;
+      if (result.frames.size() >= static_cast<std::size_t>(kMaxFrames)) {
+        ++result.beyondLimit;
+        return;
+      }
+      StationFrame frame;
+      for (int i = 0; i < kAnalogChannels; ++i) frame.values[i] = row.values[i];
+      frame.bits = row.bitValues;
+      frame.report = std::string(row.report);
+      result.frames.push_back(std::move(frame));
+    });
+    if (stationLine)
+      station->OnStationLine([&](std::string_view line, std::string_view) { stationLine(line); });
+  }
+  LineReader reader(fd);
+  std::string_view line;
+  long long number = 0;
+  while (reader.Next(line)) {
+    result.stations.Line(line);
+    if (station) station->Line(++number, line);
+  }
+  result.readFailed = reader.error() != 0;
+  ::close(fd);
+  if (station) station->Finish();
+  return result;
+}
+
+}  // namespace orva

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/aprs_telemetry.h"
+#include "decoder/channel_table.h"
+#include "decoder/station_profile.h"
+#include "decoder/telemetry_definitions.h"
+
+namespace orva {
+
+// The most channels a row can have: ORVA's twenty.
+inline constexpr int kMaxStationChannels = kChannelCount;
+
+// The names a station's channels are shown with.
+struct StationChannels {
+  std::vector<std::string> analogNames;
+  std::vector<std::string> analogUnits;
+  std::vector<std::string> bitNames;
+  std::vector<std::string> bitLabels;
+  std::string title;
+};
+
+// Where a row's definition of one kind came from.
+inline constexpr long long kDefaultDefinition = 0;   // none was received
+inline constexpr long long kProfileDefinition = -1;  // --profile, or built in
+
+// One decoded report of the chosen station. Views point into the line and into
+// the decoder; they hold until the next line is fed.
+struct StationRow {
+  long long lineNumber = 0;
+  std::string_view line;
+  std::string_view station;  // the packet's source as written
+  std::string_view report;   // the "T#" report, or the position packet's information field
+  const AprsTelemetry* sent = nullptr;  // what the packet says, before calibration
+  const StationChannels* channels = nullptr;
+  int channelCount = 0;
+  std::array<std::optional<double>, kMaxStationChannels> values;
+  std::array<std::optional<bool>, kBitChannels> bitValues;  // on/off after the sense
+  std::string_view statusBits;  // built-in ORVA: the status field as received
+  std::array<long long, kDefinitionKinds> definitionLines{};
+  NoteSet notes;
+};
+
+// The built-in profile of ORVA-1 and ORVA-2: their twenty channels, chosen by
+// frame type and calibrated with cubic formulas, which no EQNS can say.
+bool IsBuiltInOrva(std::string_view call);
+
+// Decodes the telemetry one station sends, fed a log line by line. A report
+// uses the latest definition of each kind received before it; one that comes
+// before the first definition of a kind uses that first one. Rows are handed
+// out in log order: those that wait for a kind not yet defined are held until
+// it arrives or Finish is called.
+class StationTelemetry {
+ public:
+  using RowSink = std::function<void(const StationRow&)>;
+  // What happens to definitions, for the messages: a definition's line, its
+  // kind and its notes (used == false: --strict rejected it).
+  using DefinitionSink =
+      std::function<void(long long lineNumber, const DefinitionMessage&, bool used)>;
+
+  // profile: its kinds replace the log's. strict: lines with a defect are
+  // rejected rather than read.
+  StationTelemetry(std::string call, StationProfile profile, bool strict, RowSink rows,
+                   DefinitionSink definitions = {});
+
+  // Every line of the station (sent by it, or a definition addressed to it),
+  // with its report ("" when it carries none), as it is fed: for the side
+  // files.
+  using LineSink = std::function<void(std::string_view line, std::string_view report)>;
+  void OnStationLine(LineSink sink) { stationLine_ = std::move(sink); }
+
+  void Line(long long number, std::string_view line);
+  // The log is complete: held rows are handed out with the first definitions.
+  void Finish();
+
+  long long reports() const { return reports_; }
+  long long rejected() const { return rejected_; }
+  // The channels of the latest definitions, for a header before the first row.
+  const StationChannels& channels();
+  // Whether any row is waiting for a definition.
+  bool holding() const { return !held_.empty(); }
+  bool builtInOrva() const { return orva_; }
+
+ private:
+  struct Definition {
+    long long lineNumber = 0;
+    DefinitionMessage message;
+  };
+  using Choice = std::array<int, kDefinitionKinds>;  // index into definitions_, -1: none yet
+  struct Held {
+    long long number = 0;
+    std::string line;
+    Choice choice{};
+  };
+
+  void Report(long long number, std::string_view line, std::string_view station,
+              std::string_view info, const Choice& choice);
+  void OrvaLine(long long number, std::string_view line, std::string_view station,
+                std::string_view report);
+  bool AllKindsKnown() const;
+  const StationDefinitions& DefinitionsFor(const Choice& choice);
+  void Emit(long long number, std::string_view line, std::string_view station,
+            std::string_view info, const AprsTelemetry& sent, const Choice& choice);
+  Choice Resolve(const Choice& choice) const;
+
+  std::string call_;
+  StationProfile profile_;
+  bool strict_;
+  bool orva_;
+  RowSink rows_;
+  DefinitionSink definitionSink_;
+  LineSink stationLine_;
+  std::array<std::vector<Definition>, kDefinitionKinds> definitions_;
+  Choice latest_;
+  std::deque<Held> held_;
+  long long reports_ = 0;
+  long long rejected_ = 0;
+  // The definitions of the latest row, rebuilt when its choice changes.
+  std::optional<Choice> cachedChoice_;
+  StationDefinitions cached_;
+  StationChannels channels_;
+  AprsTelemetry sent_;
+  StationRow row_;
+};
+
+}  // namespace orva

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/decode_command.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunTool(std::vector<std::string> args) {
+  args.insert(args.begin(), "orva-decode");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outBuf = nullptr;
+  char* errBuf = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBuf, &outSize);
+  std::FILE* err = open_memstream(&errBuf, &errSize);
+  Result result;
+  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(outBuf, outSize);
+  result.err.assign(errBuf, errSize);
+  std::free(outBuf);
+  std::free(errBuf);
+  return result;
+}
+
+const std::string kLog = std::string(ORVA_FIXTURES) + "/station_telemetry.txt";
+const std::string kOrva = std::string(ORVA_FIXTURES) + "/small.txt";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t p = 0;
+  for (std::size_t nl; (nl = text.find('\n', p)) != std::string::npos; p = nl + 1) {
+    lines.push_back(text.substr(p, nl - p));
+  }
+  return lines;
+}
+
+TEST(StationCommand, CsvNamesCalibratesAndSaysWhichDefinitionsItUsed) {
+  const Result r = RunTool({"--station", "w1abc-11", kLog});
+  EXPECT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0],
+            "frame,time,station,sequence,Battery [V],Solar [V],Temp [\u00b0C],Pressure [hPa],"
+            "Humidity [%],Heater,GPS,Cutdown,B4,B5,B6,B7,B8,notes,parm_line,unit_line,eqns_line,"
+            "bits_line");
+  // Reported before any definition: the first ones apply. The EQNS with 17
+  // coefficients and empty fields keeps 0,1,0 where a field is empty.
+  EXPECT_EQ(lines[1],
+            "1,2024-06-01 10:00:00,W1ABC-11,MIC,1.99,100,-47.3,91.4,0.25,"
+            "1,0,1,1,1,1,1,1,,8,9,10,11");
+  EXPECT_EQ(lines[4],
+            "4,2024-06-01 10:00:30,W1ABC-11,173,1.32,,,,,,,,,,,,,"
+            "value-empty;values-short,8,9,10,11");
+  // Third party: the inner source; base-91: the decimal sequence.
+  EXPECT_EQ(lines[5].substr(0, 36), "5,2024-06-01 10:00:40,W1ABC-11,174,0");
+  EXPECT_EQ(lines[6].substr(0, 47), "6,2024-06-01 10:00:50,W1ABC-11,7001,40.95,0,260");
+  // A later EQNS applies from its line on.
+  EXPECT_EQ(lines[8],
+            "8,2024-06-01 10:01:30,W1ABC-11,176,3,50,60,400,80,1,1,1,1,1,1,1,1,,8,9,13,11");
+  EXPECT_NE(r.err.find("line 10: EQNS for W1ABC-11 read with eqns-extra"), std::string::npos);
+}
+
+TEST(StationCommand, JsonLinesCarryWhatWasSentAndWhatItMeans) {
+  const Result r = RunTool({"--station", "W1ABC-11", "--format", "jsonl", kLog});
+  EXPECT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[3],
+            "{\"frame\":4,\"line\":5,\"time\":\"2024-06-01 10:00:30\",\"station\":\"W1ABC-11\","
+            "\"sequence\":\"173\",\"analog\":[132,null,null],\"values\":{\"Battery\":1.32},"
+            "\"definitions\":{\"PARM\":8,\"UNIT\":9,\"EQNS\":10,\"BITS\":11},"
+            "\"notes\":[\"value-empty\",\"values-short\"]}");
+  EXPECT_NE(lines[5].find("\"sequence\":7001,\"analog\":[4095,0,300,1500,2500],"
+                          "\"bits\":\"10100101\""),
+            std::string::npos);
+  EXPECT_NE(lines[0].find("\"bit_values\":{\"Heater\":true,\"GPS\":false,"), std::string::npos);
+}
+
+TEST(StationCommand, StrictLeavesOutLinesWithDefects) {
+  const Result r = RunTool({"--station", "W1ABC-11", "--strict", "--columns", "line,notes", kLog});
+  EXPECT_EQ(r.status, 0);
+  // The unpadded UNIT and the EQNS with 17 coefficients are left out too.
+  EXPECT_EQ(r.out, "line,notes\n1,\n6,\n7,\n12,\n14,\n");
+  EXPECT_NE(r.err.find("5 lines were left out for a defect (--strict)"), std::string::npos);
+}
+
+TEST(StationCommand, ColumnsPickAndOrder) {
+  const Result r =
+      RunTool({"--station", "W1ABC-11", "--columns", "sequence,A3,B2,eqns_line", kLog});
+  EXPECT_EQ(Lines(r.out)[0], "sequence,Temp [\u00b0C],GPS,eqns_line");
+  EXPECT_EQ(Lines(r.out)[8], "176,60,1,13");
+  const Result bad = RunTool({"--station", "W1ABC-11", "--columns", "status_bits", kLog});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown column 'status_bits'"), std::string::npos);
+}
+
+TEST(StationCommand, AProfileFileOverridesTheLog) {
+  TempDir dir;
+  WriteFile(dir / "w1abc.profile", "# my balloon\nEQNS.0,1,1000\nPARM.Cells\n");
+  const Result r = RunTool({"--station", "W1ABC-11", "--profile", dir / "w1abc.profile",
+                            "--columns", "A1,parm_line,eqns_line,unit_line", kLog});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.out)[0], "Cells [V],parm_line,eqns_line,unit_line");
+  EXPECT_EQ(Lines(r.out)[1], "1199,profile,profile,9");
+  WriteFile(dir / "bad.profile", "EQNS.0,1,0\nnonsense\n");
+  const Result bad = RunTool({"--station", "W1ABC-11", "--profile", dir / "bad.profile", kLog});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_NE(bad.err.find("bad.profile: line 2: not a PARM."), std::string::npos);
+}
+
+TEST(StationCommand, OrvaIsTheBuiltInProfileWithItsTwentyChannels) {
+  const Result station = RunTool({"--station", "ORVA-1", "--format", "jsonl", kOrva});
+  const Result orva = RunTool({"--format", "jsonl", kOrva});
+  ASSERT_EQ(station.status, 0);
+  const auto a = Lines(station.out);
+  const auto b = Lines(orva.out);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // The same "values" object, key for key and digit for digit.
+    const std::string values = b[i].substr(b[i].find("\"values\":"));
+    EXPECT_NE(a[i].find(values.substr(0, values.size() - 1)), std::string::npos) << a[i];
+  }
+}
+
+TEST(StationCommand, StationsListsEveryStationThatSentTelemetry) {
+  const Result r = RunTool({"--stations", kLog});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n"
+            "W1ABC-11,8,1,1,2,1,N0SET W1ABC-11,2024-06-01 10:00:00,2024-06-01 10:01:30,"
+            "High altitude balloon\n"
+            "ORVA-1,1,0,0,0,0,,2024-06-01 10:01:40,2024-06-01 10:01:40,\n");
+}
+
+TEST(StationCommand, StatsFollowTheSequence) {
+  const Result r = RunTool({"--station", "W1ABC-11", "--stats", "--format", "jsonl", kLog});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"reports\":8,\"base91\":1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"not_numeric\":2"), std::string::npos);
+}
+
+TEST(StationCommand, SideFilesHoldTheStationsLinesAndReports) {
+  TempDir dir;
+  WriteFile(dir / "aprs.txt", testing::ReadFile(kLog));
+  const Result r = RunTool({"--station", "W1ABC-11", "--raw", "--tlm", dir / "aprs.txt"});
+  EXPECT_EQ(r.status, 0);
+  const std::string raw = testing::ReadFile(dir / "aprs.raw");
+  const std::string tlm = testing::ReadFile(dir / "aprs.tlm");
+  // Not the other station's lines, nor ORVA-1's; the definitions sent for it.
+  EXPECT_EQ(Lines(raw).size(), 13u);
+  EXPECT_EQ(raw.find("DL2QX-9"), std::string::npos);
+  EXPECT_NE(raw.find("N0SET>APRS::W1ABC-11 :PARM."), std::string::npos);
+  const auto reports = Lines(tlm);
+  ASSERT_EQ(reports.size(), 11u);
+  EXPECT_EQ(reports[3], "T#MIC199,100,-7.3,45.7,.5,10100000\r");
+  EXPECT_EQ(reports[8].substr(0, 20), "!4903.50N/07201.75W>");
+}
+
+TEST(StationCommand, UsageErrorsAndNothingFound) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--station", "X", "--stations", kLog}, "--station and --stations cannot be used"},
+           {{"--strict", kLog}, "--strict needs --station CALL"},
+           {{"--station", "X", "--follow", kLog}, "--station and --follow cannot be used"},
+           {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
+       }) {
+    const Result r = RunTool(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  const Result none = RunTool({"--station", "N0NE", kLog});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "orva-decode: no telemetry of N0NE found\n");
+}
+
+}  // namespace
+}  // namespace orva
