@@ -12,6 +12,7 @@ constexpr std::string_view kPrefix = "orva-decode: ";
 
 void PrintMessage(std::FILE* err, std::string_view text) {
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
   std::string line(kPrefix);
   AppendSafeText(line, text);
   line.push_back('\n');
@@ -20,6 +21,9 @@ void PrintMessage(std::FILE* err, std::string_view text) {
 }
 
 void StderrObserver::Message(std::string_view text) {
+  // A run puts a follow-up message on a line of its own with a leading line
+  // feed; here every message is a line of its own anyway.
+  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
   PrintMessage(err_, context_.empty() ? std::string(text) : context_ + std::string(text));
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,8 +45,26 @@ void OpenSideFile(SideFile& file, const char* kind, const std::string& path, con
 void ReportFailure(SideFile& file, const char* kind, bool& reported, RunObserver& observer) {
   if (!file.failed() || reported) return;
   reported = true;
-  observer.Message(std::string("Writing the ") + kind + " file " + file.path() +
-                   " failed: " + file.errorText() + "; it holds only the lines written before.\n");
+  observer.Message(
+      std::string("Writing the ") + kind + " file " + file.path() + " failed: " + file.errorText() +
+      (file.writesThrough() ? "; it holds only the lines written before.\n"
+                            : "; any earlier file of that name was left as it was.\n"));
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kSpacecraft[] = {"ORVA-1", "ORVA-2"};
+
+// A log saved as UTF-16 has a byte-order mark of its own or a zero byte in
+// every other place; no designator can be found in it as it is.
+bool LooksLikeUtf16(std::string_view firstLine) {
+  if (firstLine.starts_with("\xFF\xFE") || firstLine.starts_with("\xFE\xFF")) return true;
+  const std::string_view sample = firstLine.substr(0, 4096);
+  const auto zeros = std::count(sample.begin(), sample.end(), '\0');
+  return sample.size() >= 8 && static_cast<std::size_t>(zeros) * 3 >= sample.size();
+}
+
+std::string Plural(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -120,16 +139,27 @@ bool DecodeSession::InRange(std::string_view line) {
 
 void DecodeSession::Line(std::string_view line) {
   ++result_.linesRead;
-  if ((settings_.since || settings_.until) && !InRange(line)) return;
+  if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
+  // A byte-order mark (an editor's, or one of several logs put together) is
+  // no part of the line's timestamp or sender; the RAW file keeps it.
+  std::string_view text = line;
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if ((settings_.since || settings_.until) && !InRange(text)) return;
   const std::string_view designator = settings_.designator;
-  if (designator.empty() || line.find(designator) == std::string_view::npos) return;
-  if (settings_.sourceOnly && !SourceIs(line, designator)) return;
+  if (designator.empty() || text.find(designator) == std::string_view::npos) {
+    if (result_.reports == 0) NoteOtherSpacecraft(text);
+    return;
+  }
+  if (settings_.sourceOnly && !SourceIs(text, designator)) {
+    if (result_.reports == 0 && FindReport(text) > 0) ++reportsFromOtherSources_;
+    return;
+  }
   ++result_.linesAccepted;
   observer_.SetSatelliteLabel(designator);
-  observer_.EchoLine(line);
+  observer_.EchoLine(text);
 
-  if (const std::size_t p = FindReport(line); p > 0) {
-    const std::string_view report = line.substr(p - 1);
+  if (const std::size_t p = FindReport(text); p > 0) {
+    const std::string_view report = text.substr(p - 1);
     ++result_.reports;
     TelemetryRecord* record = nullptr;
     long long frame = 0;
@@ -151,13 +181,53 @@ void DecodeSession::Line(std::string_view line) {
     }
     if (record != nullptr) {
       result_.fieldsNotCarried += StoreReport(report, *record);
-      observer_.ReportLine(result_.linesRead, line);
+      observer_.ReportLine(result_.linesRead, text);
       observer_.ReportStored(static_cast<int>(frame), *record);
     }
     if (tlm_.active()) tlm_.AppendLine(report);
   }
   if (raw_.active()) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+}
+
+// Only while no report was found: the reason a run found nothing.
+void DecodeSession::NoteOtherSpacecraft(std::string_view line) {
+  for (std::size_t i = 0; i < std::size(kSpacecraft); ++i) {
+    if (kSpacecraft[i] != settings_.designator &&
+        line.find(kSpacecraft[i]) != std::string_view::npos && FindReport(line) > 0) {
+      ++otherReports_[i];
+    }
+  }
+}
+
+std::string DecodeSession::NoFramesReason(bool sideFilesKept) const {
+  std::string reason;
+  if (looksUtf16_) {
+    reason = "The log looks like UTF-16 text; decode a copy saved as UTF-8.";
+  } else if (result_.linesAccepted == 0 && reportsFromOtherSources_ > 0) {
+    reason = "Reports naming " + settings_.designator + " were found only in lines from other " +
+             "sources (" + Plural(reportsFromOtherSources_, "line", "lines") + ").";
+  } else if (otherReports_[0] + otherReports_[1] > 0) {
+    std::string found;
+    for (std::size_t i = 0; i < std::size(kSpacecraft); ++i) {
+      if (otherReports_[i] == 0) continue;
+      if (!found.empty()) found += " and ";
+      found += Plural(otherReports_[i], "report", "reports") + " of " + std::string(kSpacecraft[i]);
+    }
+    reason = found + (otherReports_[0] + otherReports_[1] == 1 ? " was" : " were") + " found.";
+  } else if (result_.linesRead == 0) {
+    reason = "The log is empty.";
+  } else if (result_.linesAccepted > 0 && result_.reports == 0) {
+    reason = Plural(result_.linesAccepted, "line names ", "lines name ") + settings_.designator +
+             ", but none holds a telemetry report.";
+  }
+  if (sideFilesKept) {
+    if (!reason.empty()) reason += " ";
+    reason +=
+        "No line was accepted, so no side file was written; earlier ones were left as they "
+        "were.";
+  }
+  return reason;
 }
 
 void DecodeSession::ReadFailed(int error) {
@@ -184,10 +254,26 @@ void DecodeSession::ReportSideFileFailures() {
 
 RunResult DecodeSession::Finish() {
   if (result_.end == RunEnd::LogUnreadable) return result_;
-  tlm_.Finish();
-  raw_.Finish();
+  // A run that accepted no line, or could not read its log to the end, is no
+  // reason to give up an earlier run's side files: they are replaced only by
+  // a complete run with something in it. An archive keeps what it was given.
+  const bool keepEarlier = result_.linesAccepted == 0 || result_.readFailed;
+  bool kept = false;
+  for (SideFile* file : {&tlm_, &raw_}) {
+    if (keepEarlier && file->active() && !file->writesThrough()) {
+      file->Discard();
+      kept = true;
+    } else {
+      file->Finish();
+    }
+  }
   ReportSideFileFailures();
   result_.sideFileFailed = tlmReported_ || rawReported_;
+  if (kept && result_.readFailed) {
+    observer_.Message(
+        std::string("The side files were not replaced, since the log was not read "
+                    "to its end; earlier ones were left as they were.\n"));
+  }
 
   if (const long long beyond = result_.reportsBeyondLimit;
       beyond > 0 && settings_.beyondLimitMessage) {
@@ -202,7 +288,12 @@ RunResult DecodeSession::Finish() {
   } else {
     result_.end = state_.FrameCount >= 1 ? RunEnd::FirstFrame : RunEnd::NoFrames;
   }
-  if (result_.end == RunEnd::NoFrames) observer_.Message(kNoFramesMessage);
+  if (result_.end == RunEnd::NoFrames) {
+    observer_.Message(kNoFramesMessage);
+    // The message stands without a line end; its reason goes on a line of its own.
+    const std::string reason = NoFramesReason(kept && !result_.readFailed);
+    if (!reason.empty()) observer_.Message("\n" + reason);
+  }
   return result_;
 }
 

@@ -119,6 +119,8 @@ class DecodeSession {
   bool OpenLogged(int openError);
   bool InRange(std::string_view line);
   void ReportSideFileFailures();
+  void NoteOtherSpacecraft(std::string_view line);
+  std::string NoFramesReason(bool sideFilesKept) const;
 
   std::string logPath_;
   RunSettings settings_;
@@ -134,6 +136,12 @@ class DecodeSession {
   bool anyShowAllReport_ = false;
   std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
+  // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were
+  // not accepted, reports in lines that --source-only left out, a log that
+  // looks like UTF-16.
+  long long otherReports_[2] = {};
+  long long reportsFromOtherSources_ = 0;
+  bool looksUtf16_ = false;
   TelemetryRecord scratch_;
   RunResult result_;
 };

@@ -123,7 +123,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   bool plain = true;
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+    if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
       plain = false;
       break;
     }
@@ -133,8 +133,20 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
     out.push_back('"');
     return;
   }
-  for (const char ch : Utf8OrLatin1(bytes)) {
+  const std::string text = Utf8OrLatin1(bytes);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const auto c = static_cast<unsigned char>(ch);
+    // DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8) are
+    // as able to upset a terminal as the C0 ones: escaped like them.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      const auto code = static_cast<unsigned char>(text[++i]);
+      out += "\\u00";
+      out.push_back(kHex[code >> 4]);
+      out.push_back(kHex[code & 15]);
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -152,7 +164,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
+        if (c < 0x20 || c == 0x7F) {
           out += "\\u00";
           out.push_back(kHex[c >> 4]);
           out.push_back(kHex[c & 15]);

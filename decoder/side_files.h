@@ -26,6 +26,12 @@ inline std::string RawPathFor(std::string_view logPath) {
 // Why a side file was left alone: another run holds its lock.
 inline constexpr std::string_view kSideFileLocked = "another run is writing it";
 
+// Where a run holds the lock of a side file: a hidden file beside it
+// (".pass.raw.lock" for "pass.raw"). The lock cannot be on the side file
+// itself: a completed run renames its fresh file over the old one, and a lock
+// on the old file would be gone with it while the run still counts as writing.
+std::string SideFileLockPath(std::string_view path);
+
 // Where side-file bytes go. Writes are buffered; every line ends with CR LF.
 class OutputFile {
  public:
@@ -34,7 +40,14 @@ class OutputFile {
   virtual bool Write(std::string_view bytes) = 0;
   // Asks the disk to keep what was written, even through a power cut.
   virtual bool Sync() { return true; }
+  // Completes the file: a file that replaces an earlier one takes its place
+  // now, and not before.
   virtual bool Close() = 0;
+  // Gives the file up: whatever stood under its name before is left as it was.
+  virtual void Discard() {}
+  // Whether the run's lines reach the disk as they are written (a live
+  // archive) rather than replacing the earlier file only when complete.
+  virtual bool writesThrough() const { return false; }
   virtual std::string errorText() const = 0;
 };
 
@@ -42,13 +55,19 @@ class OutputFile {
 class OutputFileFactory {
  public:
   virtual ~OutputFileFactory() = default;
-  // Creates the file, replacing any existing one. Null on failure with the
-  // reason in *error; kSideFileLocked when another run is writing the file,
-  // which is then left untouched. The file stays locked until it is closed.
+  // Prepares the file, locked against other runs until it is closed or
+  // discarded. Null on failure with the reason in *error; kSideFileLocked when
+  // another run is writing the file, which is then left untouched.
   virtual std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) = 0;
 };
 
+// A run's side files on the disk: written under a temporary name in the same
+// folder and renamed over the old file only when the run completes, so an
+// interrupted or failed run leaves the earlier file exactly as it was.
 OutputFileFactory& DiskFiles();
+// A live archive: the file is emptied once locked and written through, so a
+// line already shown is on the disk even if the run is killed.
+OutputFileFactory& ArchiveFiles();
 
 // One side file of a run: header, one line per append, closed at the end. After
 // the first failure it drops everything else and keeps its message.
@@ -67,6 +86,12 @@ class SideFile {
     Fail(std::move(why));
   }
   bool Finish();  // flushes and closes; false if anything failed
+  // Gives the file up, leaving the earlier one in place; false when the file
+  // could not be written at all.
+  bool Discard();
+  // Whether its lines went to the disk as written (an archive, a device)
+  // rather than into a file that replaces the old one when complete.
+  bool writesThrough() const { return writtenThrough_; }
   bool active() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
@@ -81,6 +106,7 @@ class SideFile {
   std::string error_;
   bool failed_ = false;
   bool unsynced_ = false;  // bytes reached the file since the last Sync
+  bool writtenThrough_ = false;
 };
 
 }  // namespace orva

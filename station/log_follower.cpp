@@ -35,6 +35,13 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A followed log must be a regular file: it is opened without waiting, and a
+// pipe or a device in its place is refused.
+RunSettings Following(RunSettings settings) {
+  settings.regularLogOnly = true;
+  return settings;
+}
+
 int MillisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, kCalmPoll.count()));
@@ -46,7 +53,7 @@ LogFollower::LogFollower(std::string log, RunSettings settings, DecoderState& st
                          RunObserver& observer)
     : log_(std::move(log)),
       observer_(observer),
-      session_(log_, std::move(settings), state, observer),
+      session_(log_, Following(std::move(settings)), state, observer, ArchiveFiles()),
       inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
 
 LogFollower::~LogFollower() {
@@ -139,8 +146,8 @@ void LogFollower::StartReader() {
   reader_->HoldPartialLastLine(true);
 }
 
-void LogFollower::Decode(std::string_view line) {
-  session_.Line(line);
+void LogFollower::Decode(std::string_view line, bool continues) {
+  session_.Line(line, continues);
   ++linesSinceSync_;
 }
 
@@ -154,7 +161,7 @@ bool LogFollower::ReadSome(long maxLines) {
       more = false;
       break;
     }
-    Decode(line);
+    Decode(line, reader_->lineContinues());
   }
   if (!more && reader_->error() != 0) {
     session_.ReadFailed(reader_->error());
@@ -224,8 +231,14 @@ bool LogFollower::CheckLogFile() {
     return false;
   }
   if (position < now.st_size) return true;  // it grew after all: read that first
-  const int fresh = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a named pipe put in the log's place must not hold the run
+  // where no stop signal is heard; only a regular file is taken on.
+  const int fresh = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fresh < 0) return false;
+  if (struct stat info {}; ::fstat(fresh, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fresh);
+    return false;
+  }
   // The old file is complete now: a last line without its line end is one.
   TakeHeldLine();
   observer_.Message(log_ +

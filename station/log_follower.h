@@ -68,7 +68,7 @@ class LogFollower {
   bool Open();
   void Watch();
   void StartReader();
-  void Decode(std::string_view line);
+  void Decode(std::string_view line, bool continues = false);
   void SyncIfDue();
   // After reading to the end: a truncated or replaced log. True when reading
   // should start again at once.

@@ -230,10 +230,10 @@ TEST(DecodeCli, TextForPeopleIsUtf8WithoutControlCharacters) {
   EXPECT_EQ(stats.err.find('\r'), std::string::npos);
   ExpectOwnVoice(stats.err);
 
-  // JSON keeps its own escapes; the side files keep the bytes.
+  // JSON escapes the controls (C1 and DEL as well); the side files keep the bytes.
   const Child json =
       RunDecode(dir, {"--format", "jsonl", "--columns", "status_bits", "--raw", odd});
-  EXPECT_EQ(json.out, "{\"status_bits\":\"0\xC2\x9B\xC3\xA9\x7f\"}\n");
+  EXPECT_EQ(json.out, "{\"status_bits\":\"0\\u009b\xC3\xA9\\u007f\"}\n");
   EXPECT_EQ(ReadFile(dir / "odd\x1b]0;owned\x07.raw"),
             "ORVA-1 T#0\x1b[,1,2,3,4,5,0\x9b\xe9\x7f\r\n");
 }

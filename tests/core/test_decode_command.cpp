@@ -95,7 +95,9 @@ TEST(DecodeCommand, NoFramesPrintsTheHeaderAndExitsWithOne) {
   const CommandResult r = RunCommand({"--satellite", "ORVA-3", kSmall});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kHeader);
-  EXPECT_EQ(r.err, "orva-decode: No frames found! Input string must contain ORVA-1 or ORVA-2\n");
+  EXPECT_EQ(r.err,
+            "orva-decode: No frames found! Input string must contain ORVA-1 or ORVA-2\n"
+            "orva-decode: 3 reports of ORVA-1 and 1 report of ORVA-2 were found.\n");
 }
 
 TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {

@@ -106,12 +106,48 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   EXPECT_EQ(state->Records[0].Written.count(), 5u);
 }
 
-TEST_F(DecodeRunTest, EndsWithTheNoFramesMessage) {
-  for (const std::string bytes : {"", "ORVA-1 hello\r\n", "ORVA-2 T#001,1,2,3,4,5,0\r\n"}) {
-    const Outcome run = Decode(Log("none.txt", bytes));
+// The message is kept as it always was; a second line says why when that is
+// known. A run that accepted no line leaves earlier side files as they were.
+TEST_F(DecodeRunTest, EndsWithTheNoFramesMessageAndItsReason) {
+  const std::string kept =
+      " No line was accepted, so no side file was written; earlier ones were left as they were.";
+  struct Case {
+    std::string bytes;
+    RunSettings settings;
+    std::string reason;  // the second message, without its leading line feed
+    bool sideFilesWritten;
+  };
+  RunSettings xyz;
+  xyz.designator = "XYZ";
+  RunSettings sourceOnly;
+  sourceOnly.sourceOnly = true;
+  const Case cases[] = {
+      {"", {}, "The log is empty." + kept, false},
+      {"ORVA-1 hello\r\n", {}, "1 line names ORVA-1, but none holds a telemetry report.", true},
+      {"ORVA-2 T#001,1,2,3,4,5,0\r\n", {}, "1 report of ORVA-2 was found." + kept, false},
+      {"ORVA-1 T#001,1,2,3,4,5,0\r\nORVA-2 T#001,1,2,3,4,5,0\r\nORVA-2 T#002,1\r\n", xyz,
+       "1 report of ORVA-1 and 2 reports of ORVA-2 were found." + kept, false},
+      {"OTHER>APRS,ORVA-1:T#001,1,2,3,4,5,0\r\n", sourceOnly,
+       "Reports naming ORVA-1 were found only in lines from other sources (1 line)." + kept, false},
+      {std::string("\xFF\xFEO\0R\0V\0A\0-\0"
+                   "1\0 \0T\0#\0\r\0\n\0",
+                   22),
+       {},
+       "The log looks like UTF-16 text; decode a copy saved as UTF-8." + kept,
+       false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "none.raw", "earlier\r\n");
+    ::unlink((dir / "none.tlm").c_str());
+    const Outcome run = Decode(Log("none.txt", c.bytes), c.settings);
     EXPECT_EQ(run.result.end, RunEnd::NoFrames);
-    EXPECT_EQ(run.observer.messages, std::vector<std::string>{kNoFramesMessage});
-    EXPECT_EQ(ReadFile(dir / "none.tlm"), kTlmHeader);
+    EXPECT_EQ(run.observer.messages, (std::vector<std::string>{kNoFramesMessage, "\n" + c.reason}));
+    if (c.sideFilesWritten) {
+      EXPECT_EQ(ReadFile(dir / "none.tlm"), kTlmHeader);
+    } else {
+      EXPECT_EQ(ReadFile(dir / "none.raw"), "earlier\r\n");
+      EXPECT_FALSE(std::filesystem::exists(dir / "none.tlm"));
+    }
   }
 }
 
@@ -132,7 +168,9 @@ TEST_F(DecodeRunTest, ShowAllGathersEveryReportIntoSlotZero) {
 
   const Outcome empty = Decode(Log("quiet.txt", "ORVA-1 no report\r\n"), settings);
   EXPECT_EQ(empty.result.end, RunEnd::NoFrames);
-  EXPECT_EQ(empty.observer.messages, std::vector<std::string>{kNoFramesMessage});
+  EXPECT_EQ(empty.observer.messages,
+            (std::vector<std::string>{
+                kNoFramesMessage, "\n1 line names ORVA-1, but none holds a telemetry report."}));
 }
 
 TEST_F(DecodeRunTest, ReportsBeyondTheFrameLimitAreWrittenButNotListed) {
@@ -268,16 +306,17 @@ TEST_F(DecodeRunTest, ASideFileFailingMidRunGivesOneMessageAndTheRunGoesOn) {
   EXPECT_TRUE(result.sideFileFailed);
 }
 
-// The kernel cuts a RAW write short in the middle of a line: the run goes on,
-// the file ends with the last whole line, and the one message gives the
-// system's reason.
-TEST_F(DecodeRunTest, ACutShortWriteInARunLeavesOnlyWholeLines) {
+// The kernel refuses a RAW write part-way (a file-size limit): the run goes
+// on, the message gives the reason, and the RAW file of an earlier run is
+// left exactly as it was while the TLM file is replaced.
+TEST_F(DecodeRunTest, ACutShortWriteLeavesTheEarlierFileAsItWas) {
   const std::string report = "T#001,1,2,3,4,5,00000000";
   constexpr std::size_t kLine = 94;  // every line, with its CR LF
   std::string bytes =
       "ORVA-1>" + report + " " + std::string(kLine - 10 - report.size(), '.') + "\r\n";
   while (bytes.size() < 300000) bytes += "ORVA-1>beacon " + std::string(kLine - 16, '.') + "\r\n";
   const std::string log = Log("cut.txt", bytes);
+  WriteFile(dir / "cut.raw", "earlier\r\n");
   Outcome run;
   {
     testing::FileSizeLimit limit(100050);
@@ -288,10 +327,13 @@ TEST_F(DecodeRunTest, ACutShortWriteInARunLeavesOnlyWholeLines) {
   EXPECT_EQ(run.observer.echoed.size(), bytes.size() / kLine);
   EXPECT_EQ(run.observer.messages,
             std::vector<std::string>{"Writing the RAW file " + (dir / "cut.raw") +
-                                     " failed: File too large; it holds only the lines "
-                                     "written before.\n"});
-  EXPECT_EQ(ReadFile(dir / "cut.raw"), bytes.substr(0, 100050 / kLine * kLine));
+                                     " failed: File too large (the file-size limit was reached); "
+                                     "any earlier file of that name was left as it was.\n"});
+  EXPECT_EQ(ReadFile(dir / "cut.raw"), "earlier\r\n");
   EXPECT_EQ(ReadFile(dir / "cut.tlm"), kTlmHeader + bytes.substr(7, kLine - 9) + "\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/decode_command.h"
+#include "decoder/side_files.h"
 #include "follow_process.h"
 #include "test_support.h"
 
@@ -84,7 +85,8 @@ TEST(FollowArchive, SigkillLeavesEveryLineOfThePrintedRowsInTheSideFiles) {
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,status_bits,"));
   // The header is on the disk before any line arrives.
-  EXPECT_EQ(ReadFile(dir / "pass.tlm"), OneShot("").tlm);
+  EXPECT_EQ(ReadFile(dir / "pass.tlm"),
+            TlmHeaderLine1() + "\r\n" + std::string(kTlmHeaderLine2) + "\r\n\r\n");
 
   std::string bytes =
       "ORVA-1>APRS:beacon without a report\r\nOTHER>APRS:T#100,1,2,3,4,5,00000000\r\n";

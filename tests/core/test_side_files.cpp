@@ -100,21 +100,22 @@ TEST(SideFile, CannotBeCreatedWhereAFolderStands) {
 namespace orva {
 namespace {
 
-// The file-size limit makes the kernel refuse a write part-way, as a full disk does.
-TEST(SideFile, ACutShortWriteLeavesOnlyWholeLines) {
+// The file-size limit makes the kernel refuse a write part-way, as a full disk
+// does: an archive keeps its whole lines.
+TEST(SideFile, ACutShortWriteLeavesOnlyWholeLinesInAnArchive) {
   testing::TempDir dir;
   SideFile file;
   const std::string line = "ORVA-1>APRS:T#001,1,2,3,4,5,00000000";
   bool finished = true;
   {
     testing::FileSizeLimit limit(100000);
-    EXPECT_TRUE(file.Open(DiskFiles(), dir / "cut.raw"));
+    EXPECT_TRUE(file.Open(ArchiveFiles(), dir / "cut.raw"));
     for (int i = 0; i < 10000; ++i) file.AppendLine(line);
     finished = file.Finish();
   }
 
   EXPECT_FALSE(finished);
-  EXPECT_EQ(file.errorText(), "File too large");
+  EXPECT_EQ(file.errorText(), "File too large (the file-size limit was reached)");
   const std::string bytes = testing::ReadFile(dir / "cut.raw");
   ASSERT_FALSE(bytes.empty());
   EXPECT_LE(bytes.size(), 100000u);
@@ -135,7 +136,8 @@ namespace {
 // Another run's hold on a side file, as it keeps it while it writes.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+  explicit HeldLock(const std::string& path)
+      : fd_(::open(SideFileLockPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
   }
   ~HeldLock() { ::close(fd_); }
@@ -162,10 +164,10 @@ TEST(SideFile, ALockedFileIsLeftExactlyAsItWas) {
   EXPECT_EQ(testing::ReadFile(path), "mine\r\n");
 }
 
-TEST(SideFile, WriteThroughPutsTheLinesOnTheDiskBeforeTheEnd) {
+TEST(SideFile, AnArchiveHasItsLinesOnTheDiskBeforeTheEnd) {
   testing::TempDir dir;
   SideFile file;
-  ASSERT_TRUE(file.Open(DiskFiles(), dir / "a.tlm"));
+  ASSERT_TRUE(file.Open(ArchiveFiles(), dir / "a.tlm"));
   file.AppendLine("one");
   EXPECT_EQ(testing::ReadFile(dir / "a.tlm"), "");
   file.WriteThrough();
