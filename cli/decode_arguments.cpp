@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <tuple>
 
@@ -271,6 +272,18 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       if (!takeValue()) return Error("option --columns needs a LIST");
       // Which columns there are depends on --station, which may come later.
       columnList = std::string(value);
+      // Each name stands for one column: a repeated one would give JSON keys
+      // twice, which readers take in different ways.
+      std::set<std::string_view> names;
+      for (std::string_view rest = value;;) {
+        const std::size_t comma = rest.find(',');
+        if (!names.insert(rest.substr(0, comma)).second) {
+          return Error("column '" + std::string(rest.substr(0, comma)) +
+                       "' is given twice in --columns");
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
       columnsGiven = true;
     } else if (name == "--pass-gap") {
       if (!takeValue()) return Error("option --pass-gap needs a TIME");
@@ -341,6 +354,20 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   if (standardInputs > 0 && !sideDirGiven &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
+  }
+  // A pipe or a device is read as a log (a feed, a process substitution), but
+  // its name says nothing about where side files belong: they need --side-dir.
+  // (--follow refuses such a log in any case, and says so itself.)
+  if (!sideDirGiven && !options.follow &&
+      (options.settings.writeRaw || options.settings.writeTlm)) {
+    for (const std::string& log : options.logs) {
+      struct stat st {};
+      if (log != kStandardInput && ::stat(log.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+          !S_ISDIR(st.st_mode)) {
+        return Error("--raw and --tlm need --side-dir DIR for " + log +
+                     ", which is not a regular file");
+      }
+    }
   }
   if (sideDirGiven) {
     struct stat st {};

@@ -13,6 +13,7 @@
 #include "decode_options.h"
 #include "decoder/about.h"
 #include "decoder/line_reader.h"
+#include "distinct_files.h"
 #include "exit_status.h"
 #include "follow_log.h"
 #include "messages.h"
@@ -209,6 +210,10 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
                       out, err);
     case Request::Run:
       break;
+  }
+  if (const std::string clash = SameFileUnderTwoNames(options, ::fileno(out)); !clash.empty()) {
+    PrintMessage(err, clash + "; see orva-decode --help");
+    return kExitUsage;
   }
   if (!options.station.empty()) return PrintStationRows(options, out, err);
   if (options.stations) return PrintStationList(options, out, err);

@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "cli/decode_command.h"
+#include "cli/exit_status.h"
 
 namespace {
 
@@ -24,5 +27,16 @@ void HoldClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
-  return orva::RunDecodeCommand(argc, argv, stdout, stderr);
+  // A file-size limit (ulimit -f) then refuses the write that passes it, which
+  // the run reports as it does a full disk, instead of killing the process
+  // half-way through a line.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return orva::RunDecodeCommand(argc, argv, stdout, stderr);
+  } catch (const std::bad_alloc&) {
+    // The side files in the making are given up on the way here; the earlier
+    // ones were never touched.
+    std::fputs("orva-decode: out of memory; side files were left as they were\n", stderr);
+    return orva::kExitSideFile;
+  }
 }

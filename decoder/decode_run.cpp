@@ -84,7 +84,10 @@ DecodeSession::~DecodeSession() {
 bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
   // cannot be read never costs the user an earlier run's side files.
-  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking where only a regular file will do: opening a named pipe
+  // would otherwise wait for its writer.
+  const int nonBlocking = settings_.regularLogOnly ? O_NONBLOCK : 0;
+  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
   return OpenLogged(logFd_ < 0 ? errno : 0);
 }
 
@@ -98,6 +101,14 @@ bool DecodeSession::OpenLogged(int openError) {
   struct stat logStat {};
   if (openError == 0 && ::fstat(logFd_, &logStat) != 0) openError = errno;
   if (openError == 0 && S_ISDIR(logStat.st_mode)) openError = EISDIR;
+  if (openError == 0 && settings_.regularLogOnly && !S_ISREG(logStat.st_mode)) {
+    observer_.Message("Cannot open the log " + logPath_ + ": it is " +
+                      (S_ISFIFO(logStat.st_mode) ? "a named pipe" : "a device or special file") +
+                      ", not a regular file, and might never end; only log files are decoded "
+                      "here.\n");
+    result_.end = RunEnd::LogUnreadable;
+    return false;
+  }
   if (openError != 0) {
     observer_.Message("Cannot open the log " + logPath_ + ": " + std::strerror(openError) + "\n");
     result_.end = RunEnd::LogUnreadable;

@@ -28,6 +28,9 @@ struct RunSettings {
   // The folder the side files go into under their usual names; "" puts them
   // beside the log.
   std::string sideDir;
+  // Refuse a log that is not a regular file (a named pipe, a device such as
+  // /dev/zero), without waiting in its opening: it may never end.
+  bool regularLogOnly = false;
   // The window's message when reports lay beyond the 2,500 frames; a face that
   // words it its own way turns it off and reads RunResult::reportsBeyondLimit.
   bool beyondLimitMessage = true;

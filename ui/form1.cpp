@@ -158,6 +158,8 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
   settings.writeTlm = writeTlmFile_->isChecked();
+  // A named pipe or /dev/zero would hold the window for ever.
+  settings.regularLogOnly = true;
 
   WindowRunObserver run(pane_->lineLimit());
   const orva::RunResult result =

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "ui/app_icon.h"
@@ -19,6 +20,9 @@ int Print(std::FILE* to, const QString& text, int status) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Past a file-size limit (ulimit -f) a side file's write is refused and
+  // reported like a full disk, rather than the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   using Action = orva::CommandLine::Action;
   switch (orva::PrintingAction(argc, argv)) {
     case Action::PrintHelp:

@@ -112,6 +112,8 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
       {"--columns", "frame,bogus", kSmall},
       {"--columns", "", kSmall},
       {"--columns", "frame,", kSmall},
+      {"--columns", "frame,time,frame", kSmall},
+      {"--columns", "BUS Volts,BUS Volts", kSmall},
       {"--stats", "--columns", "frame", kSmall},
       {"--raw", "-"},
       {"-", "-"},
@@ -125,6 +127,7 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
       {kSmall, "--satellite"},
       {"--raw", "--tlm", dir / "missing.txt"},
       {"--raw", "--tlm", dir.path().string()},
+      {"--tlm", "/dev/null"},
   };
   for (const auto& args : cases) {
     const CommandResult r = RunCommand(args);
@@ -158,6 +161,19 @@ TEST(DecodeCommand, ASideFileThatCannotBeWrittenIsReportedAndFailsTheCommand) {
   EXPECT_EQ(r.err,
             "orva-decode: Cannot write the RAW file " + (dir / "pass.raw") + ": Is a directory\n");
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4);
+}
+
+// An editor's byte-order mark does not hide the first line's timestamp and
+// sender; the RAW file keeps the line as it was.
+TEST(DecodeCommand, AByteOrderMarkIsSkippedForRecognition) {
+  TempDir dir;
+  const std::string line = "2007-12-03 14:21:19 ORVA-1>APRS:T#005,1,2,3,4,5,00000000";
+  WriteFile(dir / "bom.txt", "\xEF\xBB\xBF" + line + "\r\n");
+  const CommandResult r =
+      RunCommand({"--source-only", "--raw", "--columns", "time,source,frame", dir / "bom.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "time,source,frame\n2007-12-03 14:21:19,ORVA-1,1\n");
+  EXPECT_EQ(ReadFile(dir / "bom.raw"), "\xEF\xBB\xBF" + line + "\r\n");
 }
 
 TEST(DecodeCommand, HelpAndVersion) {
