@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "info/info_dialog.h"
 #include "log_file_dialog.h"
 #include "message_pane.h"
+#include "native_path.h"
 #include "station/station_log.h"
 #include "text_decoding.h"
 #include "value_grid.h"
@@ -163,7 +163,7 @@ void Form1::DecodeLogFile(const QString& path) {
 
   WindowRunObserver run(pane_->lineLimit());
   const orva::RunResult result =
-      orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run,
+      orva::DecodeLogFile(NativePath(path), settings, *state_, run,
                           outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
   ApplyRunOutput(run);

@@ -249,11 +249,13 @@ class FaultsTest : public QObject {
     const QByteArray bytes = "ORVA-1>APRS:T#001,100,2,3,4,5,00000000\r\n";
     const QString log = WriteFile(path("pass.txt"), bytes);
     const QString raw = WriteFile(path("pass.raw"), "another run's line\r\n");
-    const int other = ::open(QFile::encodeName(raw).constData(), O_RDWR | O_CLOEXEC);
+    const std::string lock = orva::SideFileLockPath(QFile::encodeName(raw).toStdString());
+    const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     QVERIFY(other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0);
     WindowUnderTest w;
 
     w.open(log);
+    ::unlink(lock.c_str());  // as the other run does when it is done
     ::close(other);
 
     checkPane(w, Expected{}
@@ -286,41 +288,37 @@ class FaultsTest : public QObject {
       reports += report + "\r\n";
     }
     const QString log = WriteFile(path("pass.txt"), bytes);
+    const QString file = WriteFile(path("pass." + failing), "an earlier run's line\r\n");
     FailingDisk disk("." + failing.toStdString(), 1);
     WindowUnderTest w;
     w.window->SetOutputFiles(&disk);
 
     w.open(log);
 
-    const QString file = path("pass." + failing);
     const QString message = "Writing the " + failing.toUpper() + " file " + file +
-                            " failed: No space left on device; it holds only the lines written "
-                            "before.\n";
+                            " failed: No space left on device; any earlier file of that name was "
+                            "left as it was.\n";
     checkMessageDuringRun(w, message, Echo(bytes));
     QCOMPARE(w.frameList()->count(), 2000);
 
     const QByteArray tlm = kTlmHeader + reports;
-    const QByteArray whole = failing == QLatin1String("raw") ? bytes : tlm;
-    const QByteArray cut = ReadFile(file);
-    QVERIFY2(!cut.isEmpty() && cut.size() < whole.size(), qPrintable(QString::number(cut.size())));
-    QVERIFY(cut.endsWith("\r\n"));
-    QCOMPARE(cut, whole.left(cut.size()));
+    const QByteArray earlier = "an earlier run's line\r\n";
     checkFolder({{"pass.txt", bytes},
-                 {"pass.raw", failing == QLatin1String("raw") ? cut : bytes},
-                 {"pass.tlm", failing == QLatin1String("tlm") ? cut : tlm}});
+                 {"pass.raw", failing == QLatin1String("raw") ? earlier : bytes},
+                 {"pass.tlm", failing == QLatin1String("tlm") ? earlier : tlm}});
 
     w.window->SetOutputFiles(nullptr);
     checkNextRunWorks(w);
   }
 
-  // The kernel itself cuts a write short in the middle of a line; the file
-  // must end with the last whole line, and the message gives the system's
-  // reason.
-  void cutShortWriteLeavesWholeLines() {
+  // The kernel itself refuses a write part-way (a file-size limit): the RAW
+  // file of the earlier run stays as it was, and the message gives the reason.
+  void cutShortWriteKeepsTheEarlierFile() {
     constexpr int kLine = 98;
     constexpr int kLimit = 100050;
     const QByteArray bytes = EqualLines(3000, kLine);
     const QString log = WriteFile(path("pass.txt"), bytes);
+    WriteFile(path("pass.raw"), "an earlier run's line\r\n");
     WindowUnderTest w;
     {
       orva::testing::FileSizeLimit limit(kLimit);
@@ -329,11 +327,12 @@ class FaultsTest : public QObject {
 
     checkMessageDuringRun(w,
                           "Writing the RAW file " + path("pass.raw") +
-                              " failed: File too large; it holds only the lines written before.\n",
+                              " failed: File too large (the file-size limit was reached); any "
+                              "earlier file of that name was left as it was.\n",
                           Echo(bytes));
     QCOMPARE(w.frames(), QStringList({"1"}));
     checkFolder({{"pass.txt", bytes},
-                 {"pass.raw", bytes.left(kLimit / (kLine + 2) * (kLine + 2))},
+                 {"pass.raw", "an earlier run's line\r\n"},
                  {"pass.tlm", kTlmHeader + bytes.mid(12, kLine - 12) + "\r\n"}});
     checkNextRunWorks(w);
   }
