@@ -73,7 +73,7 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   opened();
   LineReader reader(session.logDescriptor());
   std::string_view line;
-  while (reader.Next(line)) session.Line(line);
+  while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
   return session.Finish();
 }

@@ -148,7 +148,11 @@ bool DecodeSession::InRange(std::string_view line) {
   return in;
 }
 
-void DecodeSession::Line(std::string_view line) {
+void DecodeSession::Line(std::string_view line, bool continues) {
+  if (continues || inLongLine_) {
+    LongLinePiece(line, continues);
+    return;
+  }
   ++result_.linesRead;
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
   // A byte-order mark (an editor's, or one of several logs put together) is
@@ -171,34 +175,136 @@ void DecodeSession::Line(std::string_view line) {
 
   if (const std::size_t p = FindReport(text); p > 0) {
     const std::string_view report = text.substr(p - 1);
-    ++result_.reports;
-    TelemetryRecord* record = nullptr;
-    long long frame = 0;
-    if (settings_.showAll) {
-      state_.FrameCount = 0;
-      anyShowAllReport_ = true;
-      record = &state_.Records[0];
-    } else if (state_.FrameCount < kMaxFrames) {
-      frame = ++state_.FrameCount;
-      frameNumber_ = frame;
-      observer_.AddFrame(state_.FrameCount);
-      record = &state_.Records[static_cast<std::size_t>(frame)];
-    } else if (settings_.numberPastLimit) {
-      frame = ++frameNumber_;
-      scratch_.Written.reset();
-      record = &scratch_;
-    } else {
-      ++result_.reportsBeyondLimit;
-    }
-    if (record != nullptr) {
-      result_.fieldsNotCarried += StoreReport(report, *record);
-      observer_.ReportLine(result_.linesRead, text);
-      observer_.ReportStored(static_cast<int>(frame), *record);
-    }
+    TakeReport(text, report);
     if (tlm_.active()) tlm_.AppendLine(report);
   }
   if (raw_.active()) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+}
+
+void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
+  ++result_.reports;
+  TelemetryRecord* record = nullptr;
+  long long frame = 0;
+  if (settings_.showAll) {
+    state_.FrameCount = 0;
+    anyShowAllReport_ = true;
+    record = &state_.Records[0];
+  } else if (state_.FrameCount < kMaxFrames) {
+    frame = ++state_.FrameCount;
+    frameNumber_ = frame;
+    observer_.AddFrame(state_.FrameCount);
+    record = &state_.Records[static_cast<std::size_t>(frame)];
+  } else if (settings_.numberPastLimit) {
+    frame = ++frameNumber_;
+    scratch_.Written.reset();
+    record = &scratch_;
+  } else {
+    ++result_.reportsBeyondLimit;
+  }
+  if (record != nullptr) {
+    result_.fieldsNotCarried += StoreReport(report, *record);
+    observer_.ReportLine(result_.linesRead, line);
+    observer_.ReportStored(static_cast<int>(frame), *record);
+  }
+}
+
+// A line longer than the reader holds comes in pieces. Whether it is
+// accepted is known only at its end (the designator may stand anywhere), so
+// its bytes go into the side files as they come and are taken out again if
+// not; what is kept in memory is its head, its report's head and a few bytes
+// to find a designator or "T#" split between two pieces.
+void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
+  LongLine& line = long_;
+  if (!inLongLine_) {
+    inLongLine_ = true;
+    line = LongLine{};
+    ++result_.linesRead;
+    if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(piece);
+    raw_.BeginLongLine();
+    tlm_.BeginLongLine();
+  }
+  const unsigned long long start = line.bytes;
+  if (line.head.size() < kLongLineHead) {
+    line.head.append(piece.substr(0, kLongLineHead - line.head.size()));
+  }
+  const std::string_view designator = settings_.designator;
+  if (!line.named && !designator.empty()) {
+    const std::string seam = line.tail + std::string(piece.substr(0, designator.size() - 1));
+    line.named = seam.find(designator) != std::string::npos ||
+                 piece.find(designator) != std::string_view::npos;
+  }
+  std::size_t reportFrom = piece.size();  // where the report's bytes start in this piece
+  if (line.reportAt == ~0ULL) {
+    if (!line.tail.empty() && line.tail.back() == 'T' && piece.starts_with('#')) {
+      line.reportAt = start - 1;
+      line.reportHead = "T";
+      tlm_.AppendLongLinePart("T");
+      reportFrom = 0;
+    } else if (const std::size_t at = piece.find("T#"); at != std::string_view::npos) {
+      line.reportAt = start + at;
+      reportFrom = at;
+    }
+  } else {
+    reportFrom = 0;
+  }
+  if (line.reportAt != ~0ULL && !line.commaChecked && line.reportAt + 5 < start + piece.size()) {
+    line.commaChecked = true;
+    line.report = piece[line.reportAt + 5 - start] == ',';
+  }
+  if (reportFrom < piece.size()) {
+    const std::string_view reportPart = piece.substr(reportFrom);
+    if (line.reportHead.size() < kLongLineHead) {
+      line.reportHead.append(reportPart.substr(0, kLongLineHead - line.reportHead.size()));
+    }
+    tlm_.AppendLongLinePart(reportPart);
+  }
+  line.tail.append(piece.substr(piece.size() - std::min(piece.size(), designator.size() + 1)));
+  if (line.tail.size() > designator.size() + 1) {
+    line.tail.erase(0, line.tail.size() - designator.size() - 1);
+  }
+  line.bytes += piece.size();
+  raw_.AppendLongLinePart(piece);
+  if (!continues) FinishLongLine();
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+}
+
+void DecodeSession::FinishLongLine() {
+  inLongLine_ = false;
+  LongLine& line = long_;
+  std::string_view text = line.head;
+  unsigned long long bytes = line.bytes;
+  if (text.starts_with(kByteOrderMark)) {
+    text.remove_prefix(kByteOrderMark.size());
+    bytes -= kByteOrderMark.size();
+  }
+  const std::string_view designator = settings_.designator;
+  bool accepted = line.named;
+  if ((settings_.since || settings_.until) && !InRange(text)) {
+    accepted = false;
+  } else if (!accepted) {
+    if (result_.reports == 0) NoteOtherSpacecraft(text);
+  } else if (settings_.sourceOnly && !SourceIs(text, designator)) {
+    if (result_.reports == 0 && line.report) ++reportsFromOtherSources_;
+    accepted = false;
+  }
+  if (!accepted) {
+    raw_.DropLongLine();
+    tlm_.DropLongLine();
+    line = LongLine{};
+    return;
+  }
+  ++result_.linesAccepted;
+  observer_.SetSatelliteLabel(designator);
+  observer_.EchoLongLine(text, bytes);
+  if (line.report) {
+    TakeReport(text, line.reportHead);
+    tlm_.EndLongLine();
+  } else {
+    tlm_.DropLongLine();
+  }
+  raw_.EndLongLine();
+  line = LongLine{};
 }
 
 // Only while no report was found: the reason a run found nothing.
@@ -265,6 +371,7 @@ void DecodeSession::ReportSideFileFailures() {
 
 RunResult DecodeSession::Finish() {
   if (result_.end == RunEnd::LogUnreadable) return result_;
+  if (inLongLine_) FinishLongLine();  // the log stopped short in it
   // A run that accepted no line, or could not read its log to the end, is no
   // reason to give up an earlier run's side files: they are replaced only by
   // a complete run with something in it. An archive keeps what it was given.
@@ -331,7 +438,7 @@ RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
   if (!session.Open()) return session.Finish();
   LineReader reader(session.logDescriptor());
   std::string_view line;
-  while (reader.Next(line)) session.Line(line);
+  while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
   return session.Finish();
 }

@@ -10,6 +10,11 @@
 
 namespace orva {
 
+// Of a line longer than LineReader::kMaxLine the run keeps this many bytes
+// for what is shown of it (the window's pane shows 64 KiB), for its time and
+// sender and for the report it stores; the side files get every byte.
+inline constexpr std::size_t kLongLineHead = 64 * 1024 + 16;
+
 inline constexpr const char* kNoFramesMessage =
     "No frames found! Input string must contain ORVA-1 or ORVA-2";
 
@@ -71,7 +76,10 @@ class RunObserver {
   virtual ~RunObserver() = default;
   virtual void SetSatelliteLabel(std::string_view designator) = 0;
   virtual void EchoLine(std::string_view line) = 0;  // the line, without its line end
-  virtual void Message(std::string_view text) = 0;   // shown in red, exactly as given
+  // A line too long to be held in memory: its first kLongLineHead bytes and
+  // how many bytes it has in all.
+  virtual void EchoLongLine(std::string_view head, unsigned long long /*bytes*/) { EchoLine(head); }
+  virtual void Message(std::string_view text) = 0;  // shown in red, exactly as given
   // A caution rather than a problem (the window shows it in yellow).
   virtual void Notice(std::string_view text) { Message(text); }
   virtual void ClearFrameList() = 0;
@@ -108,7 +116,9 @@ class DecodeSession {
     return fd;
   }
 
-  void Line(std::string_view line);
+  // One line; or a piece of a long one (continues: more of it follows), as
+  // LineReader gives them.
+  void Line(std::string_view line, bool continues = false);
   void ReadFailed(int error);
   // Puts every line decoded so far into the side files now (a live run does
   // it before showing rows, so a crash cannot lose a line already shown);
@@ -123,6 +133,9 @@ class DecodeSession {
   bool InRange(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
+  void TakeReport(std::string_view line, std::string_view report);
+  void LongLinePiece(std::string_view piece, bool continues);
+  void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
 
   std::string logPath_;
@@ -145,6 +158,19 @@ class DecodeSession {
   long long otherReports_[2] = {};
   long long reportsFromOtherSources_ = 0;
   bool looksUtf16_ = false;
+  // The line being read in pieces.
+  struct LongLine {
+    unsigned long long bytes = 0;
+    std::string head;                     // its first kLongLineHead bytes
+    std::string tail;                     // its last bytes so far, to find what spans two pieces
+    bool named = false;                   // the designator stands in it
+    unsigned long long reportAt = ~0ULL;  // where its first "T#" starts
+    bool commaChecked = false;
+    bool report = false;     // that "T#" starts a report
+    std::string reportHead;  // the report's first kLongLineHead bytes
+  };
+  bool inLongLine_ = false;
+  LongLine long_;
   TelemetryRecord scratch_;
   RunResult result_;
 };

@@ -16,7 +16,8 @@ std::size_t FindByte(const char* data, std::size_t from, std::size_t to, char by
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t blockSize) : fd_(fd), buffer_(blockSize) {}
+LineReader::LineReader(int fd, std::size_t blockSize, std::size_t maxLine)
+    : fd_(fd), maxLine_(std::max(maxLine, blockSize)), buffer_(blockSize) {}
 
 bool LineReader::Fill() {
   if (begin_ > 0) {
@@ -24,7 +25,7 @@ bool LineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == buffer_.size()) buffer_.resize(std::min(buffer_.size() * 2, maxLine_));
   crKnown_ = lfKnown_ = false;
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
@@ -44,6 +45,7 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
+  continues_ = false;
   if (error_ != 0) return false;
   for (;;) {
     if (skipLf_) {
@@ -70,6 +72,7 @@ bool LineReader::Next(std::string_view& line) {
     }
     const std::size_t stop = std::min(nextCr_, nextLf_);
     if (stop < end_) {
+      midLine_ = false;
       line = std::string_view(data + begin_, stop - begin_);
       begin_ = stop + 1;
       if (data[stop] == '\r') {
@@ -82,9 +85,22 @@ bool LineReader::Next(std::string_view& line) {
       return true;
     }
     if (eof_) {
-      if (begin_ == end_ || holdPartial_) return false;
+      // A long line whose pieces have gone out ends here, even with no byte
+      // left for its last piece.
+      if ((begin_ == end_ && !midLine_) || holdPartial_) return false;
       line = std::string_view(data + begin_, end_ - begin_);
       begin_ = end_;
+      midLine_ = false;
+      return true;
+    }
+    // No line end in a full buffer of the largest size: this much of the line
+    // goes out as a piece rather than growing the buffer without bound. The
+    // piece holds no CR, so no CR LF is split.
+    if (end_ - begin_ >= maxLine_) {
+      line = std::string_view(data + begin_, end_ - begin_);
+      begin_ = end_;
+      continues_ = true;
+      midLine_ = true;
       return true;
     }
     if (!Fill()) return false;
@@ -92,7 +108,7 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 bool LineReader::TakeHeldLine(std::string_view& line) {
-  if (!eof_ || !holdPartial_ || error_ != 0 || begin_ == end_) return false;
+  if (!eof_ || !holdPartial_ || error_ != 0 || (begin_ == end_ && !midLine_)) return false;
   holdPartial_ = false;
   const bool taken = Next(line);
   holdPartial_ = true;

@@ -9,9 +9,15 @@ namespace orva {
 // Reads a log's lines from a file descriptor in large blocks. A line ends at
 // CR, at CR LF or at LF; the line end is not part of the line. A last line
 // without a line end is read like any other; an empty log has no line.
+//
+// Memory stays bounded whatever the log holds: a line longer than maxLine
+// bytes (a receiver that lost its line ends, /dev/zero) is handed over in
+// pieces of at most maxLine bytes, each but the last with lineContinues().
 class LineReader {
  public:
-  explicit LineReader(int fd, std::size_t blockSize = 256 * 1024);
+  static constexpr std::size_t kMaxLine = 1024 * 1024;
+
+  explicit LineReader(int fd, std::size_t blockSize = 256 * 1024, std::size_t maxLine = kMaxLine);
 
   // For a log that is still being written: a last line without its line end is
   // held back until the end arrives, and reading can go on after the end of
@@ -26,18 +32,24 @@ class LineReader {
   // The next line, valid until the following call. False at the end of the
   // log or on a read error (then error() is the errno).
   bool Next(std::string_view& line);
+  // Whether the bytes Next gave are only a piece of a longer line, whose next
+  // piece comes with the following call.
+  bool lineContinues() const { return continues_; }
   int error() const { return error_; }
 
  private:
   bool Fill();
 
   int fd_;
+  std::size_t maxLine_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // start of the unread bytes
   std::size_t end_ = 0;    // end of the bytes read so far
   bool eof_ = false;
   bool holdPartial_ = false;
   bool skipLf_ = false;  // the previous line ended in a CR that closed a block
+  bool continues_ = false;
+  bool midLine_ = false;  // pieces of a long line went out, its end has not
   // Where the next CR and LF lie at or after begin_ (end_ when there is none in
   // the buffer), so that no byte is searched twice.
   std::size_t nextCr_ = 0;

@@ -139,6 +139,16 @@ class FileWriter : public OutputFile {
     return true;
   }
 
+  bool Truncate(std::size_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+        ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+      error_ = errno;
+      return false;
+    }
+    size_ = size;
+    return true;
+  }
+
   std::string errorText() const override { return Describe(error_); }
 
  protected:
@@ -432,8 +442,39 @@ void SideFile::WriteThrough() {
     Fail(file_->errorText());
     return;
   }
+  handedOver_ += pending_.size();
   pending_.clear();
   unsynced_ = true;
+}
+
+void SideFile::BeginLongLine() {
+  longLineStart_ = handedOver_ + pending_.size();
+}
+
+void SideFile::AppendLongLinePart(std::string_view bytes) {
+  if (!file_) return;
+  pending_.append(bytes);
+  if (pending_.size() >= kFlushSize) WriteThrough();
+}
+
+void SideFile::EndLongLine() {
+  if (!file_) return;
+  pending_.append("\r\n");
+  if (pending_.size() >= kFlushSize) WriteThrough();
+}
+
+void SideFile::DropLongLine() {
+  if (!file_) return;
+  if (longLineStart_ >= handedOver_) {
+    pending_.resize(longLineStart_ - handedOver_);
+    return;
+  }
+  pending_.clear();
+  if (!file_->Truncate(longLineStart_)) {
+    Fail(file_->errorText());
+    return;
+  }
+  handedOver_ = longLineStart_;
 }
 
 void SideFile::SyncToDisk() {

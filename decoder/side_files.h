@@ -45,6 +45,9 @@ class OutputFile {
   virtual bool Close() = 0;
   // Gives the file up: whatever stood under its name before is left as it was.
   virtual void Discard() {}
+  // Cuts the file back to its first `size` bytes, which is where the next
+  // write goes. False when the file cannot be cut (then errorText says why).
+  virtual bool Truncate(std::size_t /*size*/) { return false; }
   // Whether the run's lines reach the disk as they are written (a live
   // archive) rather than replacing the earlier file only when complete.
   virtual bool writesThrough() const { return false; }
@@ -76,6 +79,13 @@ class SideFile {
   SideFile() = default;
   bool Open(OutputFileFactory& files, const std::string& path);
   void AppendLine(std::string_view line);
+  // A line too long to hold in memory, written piece by piece before it is
+  // known whether it belongs in the file: Begin marks where it starts, Part
+  // adds its bytes, End completes it with CR LF, Drop takes it out again.
+  void BeginLongLine();
+  void AppendLongLinePart(std::string_view bytes);
+  void EndLongLine();
+  void DropLongLine();
   // Hands every complete line to the file now instead of when the buffer fills.
   void WriteThrough();
   // WriteThrough, then Sync when anything reached the file since the last one.
@@ -102,7 +112,9 @@ class SideFile {
 
   std::unique_ptr<OutputFile> file_;
   std::string path_;
-  std::string pending_;  // complete lines not yet handed to the file
+  std::string pending_;         // complete lines not yet handed to the file
+  std::size_t handedOver_ = 0;  // bytes handed to the file so far
+  std::size_t longLineStart_ = 0;
   std::string error_;
   bool failed_ = false;
   bool unsynced_ = false;  // bytes reached the file since the last Sync

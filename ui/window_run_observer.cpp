@@ -22,8 +22,14 @@ QString& WindowRunObserver::PieceFor(quint32 bgr) {
 }
 
 void WindowRunObserver::EchoLine(std::string_view line) {
+  EchoLongLine(line, line.size());
+}
+
+// `line` is the whole line or, for a very long one, at least its first
+// kLineBytesShown bytes and one more.
+void WindowRunObserver::EchoLongLine(std::string_view line, unsigned long long bytes) {
   QString& text = PieceFor(kEchoColour);
-  if (line.size() <= kLineBytesShown) {
+  if (bytes <= kLineBytesShown) {
     AppendLogText(text, line);
   } else {
     // A 16 MB line laid out in the pane costs hundreds of megabytes and
@@ -35,7 +41,7 @@ void WindowRunObserver::EchoLine(std::string_view line) {
       --keep;
     }
     AppendLogText(text, line.substr(0, keep));
-    text.append(QStringLiteral(" \u2026 (%1 more bytes)").arg(line.size() - keep));
+    text.append(QStringLiteral(" \u2026 (%1 more bytes)").arg(bytes - keep));
   }
   text.append(QLatin1Char('\n'));
   ++lineFeeds_;

@@ -34,11 +34,13 @@ class WindowRunObserver final : public orva::RunObserver {
   // Of one log line the pane shows this many bytes and then how many more
   // there were; the side files keep every byte.
   static constexpr std::size_t kLineBytesShown = 64 * 1024;
+  static_assert(kLineBytesShown < orva::kLongLineHead);
 
   explicit WindowRunObserver(int lineLimit) : lineLimit_(lineLimit) {}
 
   void SetSatelliteLabel(std::string_view designator) override;
   void EchoLine(std::string_view line) override;
+  void EchoLongLine(std::string_view head, unsigned long long bytes) override;
   void Message(std::string_view text) override;
   void Notice(std::string_view text) override;
   void ClearFrameList() override;

@@ -249,22 +249,47 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"feed.raw", ""}}}),
     [](const ::testing::TestParamInfo<Accident>& info) { return std::string(info.param.name); });
 
-// Out of memory: a run that cannot finish leaves the earlier side files.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Out of memory, at whatever point of the run: the run completes, or it ends
+// with the earlier side files exactly as they were (the smallest limits stop
+// the program before it starts, the next ones in a std::bad_alloc). A line of
+// 24 MB without a line end needs no more memory than a short one.
 TEST(Accidents, OutOfMemoryLeavesTheEarlierSideFiles) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than any limit here";
   TempDir dir;
-  // One line of 40 MB without a line end, as a receiver that lost its line
-  // ends writes it, under a 200 MB address space.
-  std::vector<std::string> args = WithEarlierSideFiles(dir, kReport + std::string(40 << 20, 'x'));
-  const Child child = RunUnderLimits(dir, args, dir / "stdout.bytes", {RLIM_INFINITY, 200u << 20});
-  EXPECT_FALSE(child.timedOut);
-  if (child.status == 0) {
-    // Memory stayed within the limit: the whole line is in the RAW file.
-    EXPECT_EQ(std::filesystem::file_size(dir / "pass.raw"), kReport.size() + (40u << 20) + 2);
-  } else {
-    EXPECT_EQ(child.status, 3) << child.err;
+  const std::string log = kReport + std::string(24 << 20, 'x');
+  std::vector<std::string> args = WithEarlierSideFiles(dir, log);
+  bool outOfMemorySeen = false;
+  for (rlim_t mb = 4; mb <= 32; mb += 2) {
+    SCOPED_TRACE(mb);
+    WriteFile(dir / "pass.raw", kEarlierRaw);
+    WriteFile(dir / "pass.tlm", kEarlierTlm);
+    const Child child = RunUnderLimits(dir, args, dir / "stdout.bytes", {RLIM_INFINITY, mb << 20});
+    EXPECT_FALSE(child.timedOut);
+    if (child.status == 0) {
+      EXPECT_EQ(std::filesystem::file_size(dir / "pass.raw"), log.size() + 2);
+      continue;
+    }
+    if (child.status == 3) {
+      outOfMemorySeen = true;
+      EXPECT_NE(child.err.find("out of memory"), std::string::npos) << child.err;
+    }
     EXPECT_EQ(ReadFile(dir / "pass.raw"), kEarlierRaw);
     EXPECT_EQ(ReadFile(dir / "pass.tlm"), kEarlierTlm);
+    EXPECT_LT(mb, 32u) << "a 24 MB line took more than 32 MB: " << child.err;
   }
+  EXPECT_TRUE(outOfMemorySeen);
 }
 
 }  // namespace

@@ -208,7 +208,10 @@ TEST_F(DecodeRunTest, NoLimitOnLineLengthOrReportPosition) {
   EXPECT_EQ(run.observer.frames, (std::vector<int>{1, 2}));
   EXPECT_EQ(state->Records[1].Values[0], TempFromCounts(1));
   EXPECT_NEAR(state->Records[2].Values[7], 0.7, 1e-15);
-  EXPECT_EQ(state->Records[2].Report.size(), huge.size() - 7);
+  // Past 1 MiB a line is read in pieces: the record keeps the report's first
+  // bytes, the TLM file all of them.
+  EXPECT_EQ(state->Records[2].Report, huge.substr(7, kLongLineHead));
+  EXPECT_TRUE(ReadFile(dir / "big.tlm").ends_with(huge.substr(7) + "\r\n"));
 }
 
 TEST_F(DecodeRunTest, AnEmptyDesignatorAcceptsNoLine) {
@@ -334,6 +337,45 @@ TEST_F(DecodeRunTest, ACutShortWriteLeavesTheEarlierFileAsItWas) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
   }
+}
+
+}  // namespace
+}  // namespace orva
+
+#include "decoder/line_reader.h"
+
+namespace orva {
+namespace {
+
+// A line longer than the reader holds at once comes in pieces: its designator
+// and its "T#" may stand across two of them. Accepted, it reaches the side
+// files whole; left out, none of it does.
+TEST_F(DecodeRunTest, ALineLongerThanTheReaderHoldsIsDecodedPieceByPiece) {
+  constexpr std::size_t kM = LineReader::kMaxLine;
+  std::string accepted(3 * kM + 100, '.');
+  accepted.replace(0, 10, "W1AW>APRS:");
+  accepted.replace(kM - 3, 6, "ORVA-1");
+  accepted.replace(2 * kM - 1, 24, "T#001,1,2,3,4,5,00000000");
+  std::string refused = accepted;
+  refused.replace(kM - 3, 6, "ORVA-3");
+  const std::string shortLine = "ORVA-1>APRS:T#002,1,2,3,4,5,00000000";
+  const std::string log =
+      Log("long.txt", shortLine + "\r\n" + refused + "\r\n" + accepted + "\r\n" + shortLine);
+
+  const Outcome run = Decode(log);
+
+  EXPECT_EQ(run.observer.frames, (std::vector<int>{1, 2, 3}));
+  const std::string report = accepted.substr(2 * kM - 1);
+  EXPECT_EQ(state->Records[2].Report, report.substr(0, kLongLineHead));
+  // The same fields as the short lines' reports, so the same values.
+  EXPECT_EQ(state->Records[2].Values, state->Records[1].Values);
+  EXPECT_EQ(state->Records[2].Written.count(), 5u);
+  ASSERT_EQ(run.observer.echoed.size(), 3u);
+  EXPECT_EQ(run.observer.echoed[1], accepted.substr(0, kLongLineHead));
+  EXPECT_TRUE(ReadFile(dir / "long.raw") ==
+              shortLine + "\r\n" + accepted + "\r\n" + shortLine + "\r\n");
+  EXPECT_TRUE(ReadFile(dir / "long.tlm") == kTlmHeader + shortLine.substr(12) + "\r\n" + report +
+                                                "\r\n" + shortLine.substr(12) + "\r\n");
 }
 
 }  // namespace

@@ -286,6 +286,21 @@ TEST(FollowArchive, APipeIsRefusedInsteadOfBlockingTheRun) {
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
 }
 
+// A named pipe in a side file's place would hold the follower in its opening,
+// deaf to every stop signal: it is refused, and the run goes on and stops.
+TEST(FollowArchive, ASideFileThatIsAPipeIsRefusedAndTheRunStillStops) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, Report(1));
+  ASSERT_EQ(::mkfifo((dir / "pass.raw").c_str(), 0600), 0);
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.WaitForStderr("it is a named pipe, not a regular file"));
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("1,"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 3);
+  EXPECT_TRUE(ReadFile(dir / "pass.tlm").ends_with("T#001,1,2,3,4,5,00000000\r\n"));
+}
+
 // A receiver's feed on standard input: a stop signal ends the input, not the
 // run, so what had arrived is decoded, printed and archived.
 TEST(FollowArchive, AStopSignalEndsStandardInputOnTheNormalPath) {

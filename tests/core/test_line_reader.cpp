@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,29 @@
 namespace orva {
 namespace {
 
-std::vector<std::string> ReadAll(const std::string& bytes, std::size_t blockSize) {
+// The lines, a long one put together from its pieces; *longest is the
+// largest piece the reader handed over.
+std::vector<std::string> ReadAll(const std::string& bytes, std::size_t blockSize,
+                                 std::size_t maxLine = LineReader::kMaxLine,
+                                 std::size_t* longest = nullptr) {
   char path[] = "/tmp/orva-lines-XXXXXX";
   const int fd = ::mkstemp(path);
   EXPECT_GE(fd, 0);
   ::unlink(path);
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::lseek(fd, 0, SEEK_SET);
-  LineReader reader(fd, blockSize);
+  LineReader reader(fd, blockSize, maxLine);
   std::vector<std::string> lines;
+  std::string partial;
   std::string_view line;
-  while (reader.Next(line)) lines.emplace_back(line);
+  while (reader.Next(line)) {
+    if (longest != nullptr) *longest = std::max(*longest, line.size());
+    partial.append(line);
+    if (reader.lineContinues()) continue;
+    lines.push_back(std::move(partial));
+    partial.clear();
+  }
+  EXPECT_EQ(partial, "");
   EXPECT_EQ(reader.error(), 0);
   ::close(fd);
   return lines;
@@ -60,6 +73,26 @@ TEST(LineReader, ReadsALineLongerThanItsBlock) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], big);
   EXPECT_EQ(lines[1], "short");
+}
+
+// However long a line, the reader holds at most maxLine bytes of it: longer
+// ones come in pieces, also one that ends exactly at a piece's end.
+TEST(LineReader, HandsALongLineOverInBoundedPieces) {
+  for (const std::size_t length : {63u, 64u, 65u, 128u, 1000u}) {
+    const std::string long_(length, 'x');
+    for (const std::string& end : {std::string("\r\n"), std::string()}) {
+      std::size_t longest = 0;
+      const std::vector<std::string> expected = end.empty()
+                                                    ? std::vector<std::string>{long_ + "next"}
+                                                    : std::vector<std::string>{long_, "next"};
+      EXPECT_EQ(ReadAll(long_ + end + "next", 16, 64, &longest), expected) << length;
+      EXPECT_LE(longest, 64u);
+    }
+  }
+  std::size_t longest = 0;
+  EXPECT_EQ(ReadAll(std::string(128, 'y'), 16, 64, &longest),
+            std::vector<std::string>{std::string(128, 'y')});
+  EXPECT_EQ(longest, 64u);
 }
 
 TEST(LineReader, ReportsAReadError) {
