@@ -235,7 +235,7 @@ bool LogFollower::CheckLogFile() {
   // where no stop signal is heard; only a regular file is taken on.
   const int fresh = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fresh < 0) return false;
-  if (struct stat info {}; ::fstat(fresh, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (struct stat info{}; ::fstat(fresh, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fresh);
     return false;
   }

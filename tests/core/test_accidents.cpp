@@ -239,6 +239,24 @@ INSTANTIATE_TEST_SUITE_P(
                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
                    ::kill(pid, SIGKILL);
                  }},
+        Accident{"raw_file_linked_to_the_tlm_file",
+                 [](const TempDir& dir) {
+                   std::filesystem::create_symlink("pass.tlm", dir / "pass.raw");
+                   return WithEarlierSideFiles(dir, Lines(3, kReport));
+                 },
+                 2,
+                 "pass.raw are the same file",
+                 {{"pass.raw", "->pass.tlm"}, {"pass.tlm", kEarlierTlm}}},
+        Accident{"raw_file_a_hard_link_of_the_tlm_file",
+                 [](const TempDir& dir) {
+                   WriteFile(dir / "pass.txt", Lines(3, kReport));
+                   WriteFile(dir / "pass.tlm", kEarlierTlm);
+                   std::filesystem::create_hard_link(dir / "pass.tlm", dir / "pass.raw");
+                   return std::vector<std::string>{"--raw", "--tlm", dir / "pass.txt"};
+                 },
+                 2,
+                 "the TLM file",
+                 {{"pass.raw", kEarlierTlm}, {"pass.tlm", kEarlierTlm}}},
         Accident{"pipe_log_without_side_dir",
                  [](const TempDir& dir) {
                    ::mkfifo((dir / "feed").c_str(), 0600);

@@ -177,9 +177,12 @@ class DecodingRunTest : public QObject {
 
     QCOMPARE(w.frames(), QStringList());
     const PaneContent pane = ReadPane(w.pane());
-    QCOMPARE(pane.text, before + beacon + QLatin1Char('\n') + kNoFrames);
+    // The message, and on a line of its own in red too its reason.
+    const QString reason =
+        QStringLiteral("\n1 line names ORVA-1, but none holds a telemetry report.");
+    QCOMPARE(pane.text, before + beacon + QLatin1Char('\n') + kNoFrames + reason);
     QCOMPARE(pane.colours, Repeat(QLatin1Char('B'), before + beacon + QLatin1Char('\n')) +
-                               QString(kNoFrames.size(), QLatin1Char('R')));
+                               Repeat(QLatin1Char('R'), kNoFrames + reason));
     // The records were emptied with the frame list: nothing of the earlier
     // run stays on display.
     QCOMPARE(w.text(QStringLiteral("Text2")), QString());
@@ -223,7 +226,12 @@ class DecodingRunTest : public QObject {
     QCOMPARE(w.frames(), frames);
     QCOMPARE(w.text(QStringLiteral("Text3_0")), report);
     QCOMPARE(label->text(), typed);
-    if (frames.isEmpty()) QCOMPARE(ReadPane(w.pane()).text, kNoFrames);
+    if (frames.isEmpty()) {
+      QCOMPARE(ReadPane(w.pane()).text,
+               kNoFrames + QStringLiteral("\n3 reports of ORVA-1 and 1 report of ORVA-2 were "
+                                          "found. No line was accepted, so no side file was "
+                                          "written; earlier ones were left as they were."));
+    }
   }
 
   void choosingFromTheListLeavesTheLabel() {

@@ -228,8 +228,10 @@ class RunDisplayTest : public QObject {
 
     const QTextDocument* document = w.pane()->document();
     QCOMPARE(document->blockCount(), limit);
-    QCOMPARE(document->firstBlock().text(), QStringLiteral("ORVA-1 line 2"));
-    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("ORVA-1 line %1").arg(limit));
+    // The run ends with the no-frames message and its reason, a line each.
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("ORVA-1 line 3"));
+    QCOMPARE(document->lastBlock().previous().previous().text(),
+             QStringLiteral("ORVA-1 line %1").arg(limit));
   }
 
  private:
