@@ -4,6 +4,9 @@
 // of ORVA-1, bit 2 numbering past the frame limit (as orva-decode --follow
 // does), bits 3 to 5 the log's name, bits 6 and 7 how often the rest is
 // repeated to make the log, so that short inputs can pass the 2500-frame limit.
+// The same log is then decoded once more with the reader holding at most 64
+// bytes of a line, so that every longer line comes in pieces: the outcome must
+// be the same.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 
 #include "check.h"
 #include "decoder/decode_run.h"
+#include "decoder/line_reader.h"
 #include "decoder/report_parser.h"
 #include "reference.h"
 
@@ -49,6 +53,11 @@ class Folder {
 };
 
 const fs::path& RunFolder() {
+  static const Folder folder;
+  return folder.path();
+}
+
+const fs::path& PieceFolder() {
   static const Folder folder;
   return folder.path();
 }
@@ -174,12 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Observer observer;
   const orva::RunResult result = orva::DecodeLogFile(logPath.string(), settings, state, observer);
 
-  // The run, restated line by line.
+  // The run, restated line by line. A UTF-8 byte-order mark at a line's start
+  // is no part of what is echoed; the RAW file keeps it.
   std::vector<std::string_view> accepted;
+  std::vector<std::string_view> echoed;
   std::vector<std::string_view> reports;
   for (const orva::fuzz::ReferenceLine& line : orva::fuzz::ReferenceLines(log)) {
     if (line.text.find(settings.designator) == std::string_view::npos) continue;
     accepted.push_back(line.text);
+    echoed.push_back(StartsWith(line.text, "\xEF\xBB\xBF") ? line.text.substr(3) : line.text);
     if (const std::size_t p = orva::fuzz::ReferenceFindReport(line.text); p > 0) {
       reports.push_back(line.text.substr(p - 1));
     }
@@ -198,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(observer.clears == 1);
   FUZZ_CHECK(observer.echoed.size() == accepted.size());
-  for (std::size_t i = 0; i < accepted.size(); ++i) FUZZ_CHECK(observer.echoed[i] == accepted[i]);
+  for (std::size_t i = 0; i < accepted.size(); ++i) FUZZ_CHECK(observer.echoed[i] == echoed[i]);
   FUZZ_CHECK(observer.label == (accepted.empty() ? "" : settings.designator));
 
   FUZZ_CHECK(observer.frames.size() == listed);
@@ -253,12 +265,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string_view line : accepted) raw.append(line).append("\r\n");
   FUZZ_CHECK(state.TlmPath == tlmPath.string());
   FUZZ_CHECK(state.RawPath == rawPath.string());
-  FUZZ_CHECK(ReadFile(tlmPath) == (tlmIsLog ? log : tlm));
-  FUZZ_CHECK(ReadFile(rawPath) == (rawIsLog ? log : raw));
+  // A run that accepted no line writes no side file; nothing half-done stays.
+  const bool written = !accepted.empty();
+  FUZZ_CHECK(ReadFile(tlmPath) == (tlmIsLog ? log : written ? tlm : ""));
+  FUZZ_CHECK(ReadFile(rawPath) == (rawIsLog ? log : written ? raw : ""));
   FUZZ_CHECK(ReadFile(logPath) == log);
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
-  FUZZ_CHECK(files == (tlmIsLog || rawIsLog ? 2u : 3u));
+  FUZZ_CHECK(files == 1 + (written ? (tlmIsLog || rawIsLog ? 1u : 2u) : 0u));
 
   // Messages: a refused side file names itself, then the frame limit, then
   // the no-frames message when the run ends without anything to show.
@@ -272,7 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rawIsLog) FUZZ_CHECK(nextMessage().find(rawPath.string()) != std::string_view::npos);
   if (beyond > 0) FUZZ_CHECK(StartsWith(nextMessage(), std::to_string(beyond) + " "));
   const bool anyReport = settings.showAll ? !reports.empty() : listed > 0;
-  if (!anyReport) FUZZ_CHECK(nextMessage() == orva::kNoFramesMessage);
+  if (!anyReport) {
+    FUZZ_CHECK(nextMessage() == orva::kNoFramesMessage);
+    // Its reason, when one is known, on a line of its own.
+    if (m < messages.size()) FUZZ_CHECK(StartsWith(nextMessage(), "\n"));
+  }
   FUZZ_CHECK(m == messages.size());
   FUZZ_CHECK(result.fieldsNotCarried == notCarried);
   FUZZ_CHECK(observer.notices.size() == (notCarried > 0 ? 1u : 0u));
@@ -280,5 +298,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(result.end == (!anyReport         ? orva::RunEnd::NoFrames
                             : settings.showAll ? orva::RunEnd::ShowAllSlot
                                                : orva::RunEnd::FirstFrame));
+
+  // Piece by piece: the same log, its lines handed over in pieces of at most
+  // 64 bytes, gives the same lines, reports, records and side files.
+  const fs::path& pieces = PieceFolder();
+  for (const auto& entry : fs::directory_iterator(pieces)) fs::remove_all(entry.path());
+  const fs::path pieceLog = pieces / name.log;
+  {
+    std::ofstream out(pieceLog, std::ios::binary);
+    out.write(log.data(), static_cast<std::streamsize>(log.size()));
+  }
+  static orva::DecoderState pieceState;
+  pieceState = old;
+  Observer pieceObserver;
+  orva::DecodeSession session(pieceLog.string(), settings, pieceState, pieceObserver);
+  FUZZ_CHECK(session.Open());
+  orva::LineReader reader(session.logDescriptor(), 16, 64);
+  std::string_view piece;
+  while (reader.Next(piece)) session.Line(piece, reader.lineContinues());
+  const orva::RunResult pieceResult = session.Finish();
+  FUZZ_CHECK(pieceResult.linesRead == result.linesRead);
+  FUZZ_CHECK(pieceResult.linesAccepted == result.linesAccepted);
+  FUZZ_CHECK(pieceResult.reports == result.reports);
+  FUZZ_CHECK(pieceResult.end == result.end);
+  FUZZ_CHECK(pieceObserver.echoed == observer.echoed);
+  FUZZ_CHECK(pieceObserver.frames == observer.frames);
+  FUZZ_CHECK(pieceObserver.messages.size() == observer.messages.size());
+  FUZZ_CHECK(pieceObserver.stored.size() == observer.stored.size());
+  for (std::size_t i = 0; i < observer.stored.size(); ++i) {
+    FUZZ_CHECK(pieceObserver.stored[i].record.Report == observer.stored[i].record.Report);
+    FUZZ_CHECK(pieceObserver.stored[i].record.Written == observer.stored[i].record.Written);
+  }
+  FUZZ_CHECK(ReadFile(pieces / tlmPath.filename()) == ReadFile(tlmPath));
+  FUZZ_CHECK(ReadFile(pieces / rawPath.filename()) == ReadFile(rawPath));
+  std::size_t pieceFiles = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(pieces)) ++pieceFiles;
+  FUZZ_CHECK(pieceFiles == files);
   return 0;
 }
