@@ -100,6 +100,28 @@ class TestHostileLogs : public QObject {
              QStringList({"pass.raw", "pass.tlm"}));
   }
 
+  // pass.raw is a link to pass.tlm: the run says what it found instead of
+  // blaming another run, writes the TLM file and leaves the link as it is.
+  void rawFileLinkedToTheTlmFile() {
+    const QByteArray bytes = FrameLines(1);
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.txt")), bytes);
+    const QString raw = dir_->filePath(QStringLiteral("pass.raw"));
+    QVERIFY(QFile::link(QStringLiteral("pass.tlm"), raw));
+    WindowUnderTest w;
+
+    w.open(log);
+
+    const PaneContent pane = ReadPane(w.pane());
+    QVERIFY2(pane.text.startsWith(QStringLiteral("Cannot write the RAW file %1: it is a symbolic "
+                                                 "link, which a run never writes through\n")
+                                      .arg(raw)),
+             qPrintable(pane.text));
+    QCOMPARE(QFileInfo(raw).symLinkTarget(), dir_->filePath(QStringLiteral("pass.tlm")));
+    QVERIFY(ReadFile(dir_->filePath(QStringLiteral("pass.tlm")))
+                .endsWith("T#001,1,200,050,000,255,00110000\r\n"));
+    QCOMPARE(w.frames(), QStringList({"1"}));
+  }
+
   // A name that is not UTF-8 reaches the window with U+FFFD in it; the file is
   // still found, and its side files get the same bytes in their names.
   void nameThatIsNotUtf8() {
