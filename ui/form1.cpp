@@ -152,19 +152,20 @@ void Form1::DecodeLogFile(const QString& path) {
 
   orva::RunSettings settings;
   settings.designator = Designator().toStdString();
+  const std::string native = NativePath(path);
   station_.reset();
-  if (DecodeStationRun(path, settings.designator)) return;
+  // A named pipe or /dev/zero would hold the window for ever: only a regular
+  // file is read, and the run below says what else it is.
+  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) return;
   SetStationLayout(false);
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
   settings.writeTlm = writeTlmFile_->isChecked();
-  // A named pipe or /dev/zero would hold the window for ever.
   settings.regularLogOnly = true;
 
   WindowRunObserver run(pane_->lineLimit());
-  const orva::RunResult result =
-      orva::DecodeLogFile(NativePath(path), settings, *state_, run,
-                          outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
+  const orva::RunResult result = orva::DecodeLogFile(
+      native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
   ApplyRunOutput(run);
 

@@ -84,7 +84,7 @@ class Form1 : public QMainWindow {
   // A designator that is a station with telemetry in the log: its channels
   // take the grid and the chart. False when the log holds none of its
   // reports (ORVA's run follows). The designator list is refreshed either way.
-  bool DecodeStationRun(const QString& path, const std::string& designator);
+  bool DecodeStationRun(const std::string& path, const std::string& designator);
   void RefreshStationList(const StationList& stations);
   void SetStationLayout(bool station);
   void ShowStationRecord(int slot);

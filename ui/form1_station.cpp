@@ -3,7 +3,6 @@
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,11 +62,11 @@ void Form1::RefreshStationList(const StationList& stations) {
   combo2_->setEditText(shown);
 }
 
-bool Form1::DecodeStationRun(const QString& path, const std::string& designator) {
+bool Form1::DecodeStationRun(const std::string& path, const std::string& designator) {
   WindowRunObserver run(pane_->lineLimit());
   run.ClearFrameList();
   auto scan = std::make_unique<StationLogResult>(
-      ReadStationLog(QFile::encodeName(path).toStdString(), designator, [&](std::string_view line) {
+      ReadStationLog(path, designator, [&](std::string_view line) {
         run.SetSatelliteLabel(designator);
         run.EchoLine(line);
       }));

@@ -33,6 +33,11 @@ std::string EntryShownAs(const std::string& folder, const QString& shown) {
 
 }  // namespace
 
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string NativePath(const QString& path) {
   const QByteArray encoded = QFile::encodeName(path);
   std::string plain(encoded.constData(), static_cast<std::size_t>(encoded.size()));

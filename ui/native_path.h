@@ -13,4 +13,8 @@ namespace orva {
 // gives it, and opening it then says why.
 std::string NativePath(const QString& path);
 
+// Whether a regular file stands under the name (a symbolic link is followed);
+// looking costs no wait, whatever stands there.
+bool IsRegularFile(const std::string& path);
+
 }  // namespace orva
