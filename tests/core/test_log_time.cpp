@@ -145,6 +145,10 @@ TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
     std::vector<std::string> args = c.range;
     for (const char* a : {"--columns", "sequence", "--raw", "--tlm"}) args.emplace_back(a);
     args.push_back(dir / "pass.txt");
+    // A run that accepts no line writes no side file and keeps the earlier
+    // ones: each case starts without them.
+    std::filesystem::remove(dir / "pass.raw");
+    std::filesystem::remove(dir / "pass.tlm");
     const CommandResult r = Decode(args);
     std::string sequences;
     for (std::size_t at = r.out.find('\n'); at + 1 < r.out.size(); at = r.out.find('\n', at + 1)) {
