@@ -215,6 +215,14 @@ void ChannelChart::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
       ZoomRows(1 / kWheelZoom, (rowRange_.low + rowRange_.high) / 2);
       break;
+    case Qt::Key_F10:
+      // Shift+F10 opens the menu, as the menu key does, on keyboards without one.
+      if (event->modifiers() != Qt::ShiftModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      menu_->popup(mapToGlobal(plotArea().center().toPoint()));
+      break;
     case Qt::Key_Home:
       ResetZoom();
       break;

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "decoder/about.h"
-
 namespace orva {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -65,7 +63,9 @@ QString HelpText() {
 }
 
 QString VersionText() {
-  return QStringLiteral("orva-decoder %1\n").arg(QLatin1StringView(about::kVersion));
+  // The package's version, as command-line tools print it; the Info dialog
+  // keeps the program's own version line.
+  return QStringLiteral("orva-decoder %1\n").arg(QLatin1StringView(ORVA_PACKAGE_VERSION));
 }
 
 }  // namespace orva

@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <limits>
 
 #include "channel_chart.h"
@@ -32,6 +35,8 @@ namespace orva {
 namespace {
 
 constexpr int kChartLabelRowLimit = 200;
+// The channel every run charts at its end.
+constexpr int kRunChannel = 1;
 
 // The hourglass for the length of a run, also when the run ends early.
 class WaitCursor {
@@ -81,7 +86,7 @@ Form1::Form1(QWidget* parent)
   buildLayout();
   connectSignals();
   Load();
-  adjustSize();
+  resize(DefaultSize());
   PlaceOnScreen(this);
 }
 
@@ -89,6 +94,7 @@ Form1::~Form1() = default;
 
 void Form1::connectSignals() {
   connect(menuTextFileOpen_, &QAction::triggered, this, &Form1::OpenTextFile);
+  connect(menuReload_, &QAction::triggered, this, &Form1::ReloadLogFile);
   connect(menuFileExit_, &QAction::triggered, this, &Form1::ExitProgram);
   connect(commandExit_, &QPushButton::clicked, this, &Form1::ExitProgram);
   connect(mnuInfo_, &QAction::triggered, this, [] { ShowInfoDialog(); });
@@ -143,7 +149,15 @@ void Form1::OpenLogFile(const QString& path) {
   if (runInProgress_) return;
   InitChannelTable();
   text3_[1]->setText(path);
-  if (!path.isEmpty()) DecodeLogFile(path);
+  if (path.isEmpty()) return;
+  latestLog_ = path;
+  menuReload_->setEnabled(true);
+  DecodeLogFile(path);
+}
+
+void Form1::ReloadLogFile() {
+  if (runInProgress_ || latestLog_.isEmpty()) return;
+  OpenLogFile(latestLog_);
 }
 
 void Form1::DecodeLogFile(const QString& path) {
@@ -158,8 +172,15 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
   settings.writeTlm = writeTlmFile_->isChecked();
+  settings.sourceOnly = sourceOnly_->isChecked();
 
   WindowRunObserver run(pane_->lineLimit());
+  // Several runs' lines in one pane read as one log without a line between.
+  // It starts a line of its own, also after a message without a line feed.
+  run.Separator(pane_->document()->lastBlock().length() > 1,
+                QStringLiteral("\u2500\u2500 %1   %2 \u2500\u2500")
+                    .arg(QFileInfo(path).fileName(), QDateTime::currentDateTime().toString(
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
   const orva::RunResult result =
       orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run,
                           outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
@@ -171,7 +192,7 @@ void Form1::DecodeLogFile(const QString& path) {
       // The chart first: the selection handling lets pending events through
       // (keys in the frame list, a channel button), and whatever they choose
       // must not be drawn over afterwards.
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       combo1_->setCurrentIndex(0);
       OnCombo1Click();
       break;
@@ -180,13 +201,13 @@ void Form1::DecodeLogFile(const QString& path) {
       // listed frames has no rows.
       text2_->clear();
       ShowRecord(0);
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       break;
     case orva::RunEnd::NoFrames:
       // The records were emptied with the frame list; what the display held
       // belonged to an earlier run.
       ClearDisplay();
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       break;
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
@@ -200,8 +221,12 @@ void Form1::ClearDisplay() {
 }
 
 void Form1::ApplyRunOutput(const WindowRunObserver& run) {
-  if (const auto label = run.satelliteLabel()) ShowSatelliteLabel(*label);
-  if (run.frameListCleared()) combo1_->clear();
+  // A run that read the log names its own satellite, or none when no line
+  // was accepted; an unreadable log leaves the display as it was.
+  if (run.frameListCleared()) {
+    ShowSatelliteLabel(run.satelliteLabel().value_or(QString()));
+    combo1_->clear();
+  }
   combo1_->addItems(run.frames());
   // A run of as many lines as the pane keeps pushes every older line out;
   // emptying the pane first gives the same text without trimming a full pane
@@ -261,6 +286,13 @@ void Form1::ShowRecord(int slot) {
 void Form1::OnOption1Click(int channel) {
   grid_->Highlight(channel);
   ShowChannelHistory(channel);
+}
+
+// The channel a run charts is also the one whose button is checked and whose
+// box is yellow: the grid never names another channel than the chart.
+void Form1::ChooseChannel(int channel) {
+  grid_->row(channel).option->setChecked(true);
+  OnOption1Click(channel);
 }
 
 void Form1::ShowChannelHistory(int channel) {

@@ -54,11 +54,16 @@ class Form1 : public QMainWindow {
   void OpenTextFile();
   // The command's steps after the dialog; an empty path starts no run.
   void OpenLogFile(const QString& path);
+  // "Reload": the latest log again, with the settings as they are now.
+  void ReloadLogFile();
 
   void ShowRecord(int slot);
   void ShowChannelHistory(int channel);
 
   const orva::DecoderState& decoderState() const { return *state_; }
+  // The size the window opens at where the screen has room for it: the
+  // layout as designed, below the menu bar.
+  QSize DefaultSize() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -91,6 +96,7 @@ class Form1 : public QMainWindow {
   void ShowStationHistory(int channel);
   void OnCombo1Click();
   void OnOption1Click(int channel);
+  void ChooseChannel(int channel);
   void OnCombo2Change(const QString& text);
   void ShowSatelliteLabel(const QString& text);
   void ExitProgram();
@@ -105,12 +111,15 @@ class Form1 : public QMainWindow {
   FileChooser chooseFile_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
+  QString latestLog_;  // the log of the latest run, for "Reload"
   bool placed_ = false;
 
   QMenu* mnuFile_ = nullptr;
   QMenu* mnuSettings_ = nullptr;
   QAction* menuTextFileOpen_ = nullptr;
+  QAction* menuReload_ = nullptr;
   QAction* menuFileExit_ = nullptr;
+  QAction* sourceOnly_ = nullptr;
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
