@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <limits>
 
+#include "appearance.h"
 #include "channel_chart.h"
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
@@ -95,6 +97,7 @@ Form1::~Form1() = default;
 void Form1::connectSignals() {
   connect(menuTextFileOpen_, &QAction::triggered, this, &Form1::OpenTextFile);
   connect(menuReload_, &QAction::triggered, this, &Form1::ReloadLogFile);
+  connect(appearanceGroup_, &QActionGroup::triggered, this, &Form1::ChooseAppearance);
   connect(menuFileExit_, &QAction::triggered, this, &Form1::ExitProgram);
   connect(commandExit_, &QPushButton::clicked, this, &Form1::ExitProgram);
   connect(mnuInfo_, &QAction::triggered, this, [] { ShowInfoDialog(); });
@@ -337,6 +340,23 @@ void Form1::OnCombo2Change(const QString& text) {
 void Form1::ShowSatelliteLabel(const QString& text) {
   label3_->setText(text);
   label3_->setAccessibleName(SpokenWithText(kSatelliteLabelName, text));
+}
+
+void Form1::ChooseAppearance(QAction* item) {
+  const auto appearance = static_cast<Appearance>(item->data().toInt());
+  StoreAppearance(appearance);
+  ApplyAppearance(appearance);
+}
+
+// The position box is drawn in the desktop's button colours, which change
+// with the appearance; the other boxes keep colours of their own.
+void Form1::FollowPalette() {
+  QPalette colours = text2_->palette();
+  colours.setColor(QPalette::Base, palette().color(QPalette::Button));
+  colours.setColor(QPalette::Window, palette().color(QPalette::Button));
+  colours.setColor(QPalette::Text, palette().color(QPalette::ButtonText));
+  colours.setColor(QPalette::WindowText, palette().color(QPalette::ButtonText));
+  text2_->setPalette(colours);
 }
 
 void Form1::ExitProgram() {

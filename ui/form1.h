@@ -8,6 +8,7 @@
 #include "decoder/record_store.h"
 
 class QAction;
+class QActionGroup;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -68,6 +69,7 @@ class Form1 : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -100,6 +102,8 @@ class Form1 : public QMainWindow {
   void OnCombo2Change(const QString& text);
   void ShowSatelliteLabel(const QString& text);
   void ExitProgram();
+  void ChooseAppearance(QAction* item);
+  void FollowPalette();
 
   // What screen readers call the satellite label and the chart's frame.
   static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
@@ -120,6 +124,8 @@ class Form1 : public QMainWindow {
   QAction* menuReload_ = nullptr;
   QAction* menuFileExit_ = nullptr;
   QAction* sourceOnly_ = nullptr;
+  QMenu* mnuAppearance_ = nullptr;
+  QActionGroup* appearanceGroup_ = nullptr;
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;

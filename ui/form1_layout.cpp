@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <tuple>
 
+#include "appearance.h"
 #include "channel_chart.h"
 #include "face_diagram.h"
 #include "form1.h"
@@ -253,6 +256,25 @@ void Form1::buildMenus() {
   sourceOnly_->setObjectName(QStringLiteral("SourceOnly"));
   sourceOnly_->setCheckable(true);
   sourceOnly_->setChecked(false);
+
+  // Light or dark as the desktop is, or as the user wants it whatever the
+  // desktop does; kept for the next start.
+  mnuAppearance_ = mnuSettings_->addMenu(QStringLiteral("Appearance"));
+  mnuAppearance_->setObjectName(QStringLiteral("MnuAppearance"));
+  auto* appearances = new QActionGroup(mnuAppearance_);
+  const Appearance stored = StoredAppearance();
+  for (const auto& [choice, caption, name] :
+       {std::tuple{Appearance::System, "System", "AppearanceSystem"},
+        std::tuple{Appearance::Light, "Light", "AppearanceLight"},
+        std::tuple{Appearance::Dark, "Dark", "AppearanceDark"}}) {
+    QAction* item = mnuAppearance_->addAction(QLatin1StringView(caption));
+    item->setObjectName(QLatin1StringView(name));
+    item->setCheckable(true);
+    item->setChecked(choice == stored);
+    item->setData(static_cast<int>(choice));
+    appearances->addAction(item);
+  }
+  appearanceGroup_ = appearances;
 
   // A menu-bar entry of its own: it acts on a click and opens no drop-down.
   mnuInfo_ = bar->addAction(QStringLiteral("&Info"));
