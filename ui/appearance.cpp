@@ -132,6 +132,9 @@ void OutlinedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyl
                                            QPainter* painter, const QWidget* widget) const {
   QProxyStyle::drawPrimitive(element, option, painter, widget);
   if (element != PE_IndicatorRadioButton && element != PE_IndicatorCheckBox) return;
+  // Only Fusion derives its outline from the window colour; other styles
+  // draw theirs in other places and sizes, where a second ring would show.
+  if (baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) return;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   painter->setPen(QPen(OutlineFor(option->palette), 1.0));

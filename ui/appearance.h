@@ -22,8 +22,8 @@ std::optional<bool> PortalPrefersDark();
 void ApplyAppearance(Appearance appearance);
 
 // Draws the outline of radio buttons and check boxes at 3:1 against the
-// window, also where the style's own outline is too faint (Fusion's is
-// 1.2:1 on a dark palette).
+// window under Fusion, whose own outline is too faint (1.2:1 on a dark
+// palette).
 class OutlinedIndicatorStyle : public QProxyStyle {
   Q_OBJECT
 
