@@ -77,10 +77,18 @@ class ChannelChart : public QWidget {
   QByteArray ValuesAsCsv() const;
 
   void SetSaveChooser(SaveChooser chooser) { chooseSave_ = std::move(chooser); }
+  // What saved pictures name besides the channel: the spacecraft and the log.
+  void SetPictureSource(const QString& spacecraft, const QString& logName);
+  // The title of a saved picture: spacecraft, channel with unit, log and the
+  // frames in view; and the file name the save dialog proposes from it.
+  QString PictureTitle() const;
+  QString ProposedFileName(const QString& suffix) const;
   QMenu* contextMenu() const { return menu_; }
   // Draws the whole chart into painter over area, as on screen without the
   // pointer's rubber band.
   void Render(QPainter& painter, const QRect& area) const;
+  // The same below a band with the picture's title, for saved pictures.
+  void RenderWithTitle(QPainter& painter, int titleHeight) const;
 
  signals:
   // The user clicked the point of this row (0-based).
@@ -143,6 +151,8 @@ class ChannelChart : public QWidget {
   AxisRange dragValues_;
 
   SaveChooser chooseSave_;
+  QString spacecraft_;
+  QString logName_;
   QMenu* menu_;
   QAction* copyValues_;
   QAction* saveCsv_;

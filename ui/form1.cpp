@@ -189,6 +189,10 @@ void Form1::DecodeLogFile(const QString& path) {
                           outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
   ApplyRunOutput(run);
+  if (result.end != orva::RunEnd::LogUnreadable) {
+    chart_->SetPictureSource(QString::fromStdString(settings.designator),
+                             QFileInfo(path).fileName());
+  }
 
   switch (result.end) {
     case orva::RunEnd::FirstFrame:
