@@ -178,12 +178,7 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.sourceOnly = sourceOnly_->isChecked();
 
   WindowRunObserver run(pane_->lineLimit());
-  // Several runs' lines in one pane read as one log without a line between.
-  // It starts a line of its own, also after a message without a line feed.
-  run.Separator(pane_->document()->lastBlock().length() > 1,
-                QStringLiteral("\u2500\u2500 %1   %2 \u2500\u2500")
-                    .arg(QFileInfo(path).fileName(), QDateTime::currentDateTime().toString(
-                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+  AddRunSeparator(run, path);
   const orva::RunResult result =
       orva::DecodeLogFile(QFile::encodeName(path).toStdString(), settings, *state_, run,
                           outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
@@ -219,6 +214,16 @@ void Form1::DecodeLogFile(const QString& path) {
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
   }
+}
+
+// Several runs' lines in one pane read as one log without a line between.
+// The separator starts a line of its own, also after a message without a
+// line feed.
+void Form1::AddRunSeparator(WindowRunObserver& run, const QString& path) const {
+  run.Separator(pane_->document()->lastBlock().length() > 1,
+                QStringLiteral("\u2500\u2500 %1   %2 \u2500\u2500")
+                    .arg(QFileInfo(path).fileName(), QDateTime::currentDateTime().toString(
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 void Form1::ClearDisplay() {

@@ -99,6 +99,7 @@ class Form1 : public QMainWindow {
   void OnCombo1Click();
   void OnOption1Click(int channel);
   void ChooseChannel(int channel);
+  void AddRunSeparator(WindowRunObserver& run, const QString& path) const;
   void OnCombo2Change(const QString& text);
   void ShowSatelliteLabel(const QString& text);
   void ExitProgram();

@@ -65,6 +65,7 @@ void Form1::RefreshStationList(const StationList& stations) {
 
 bool Form1::DecodeStationRun(const QString& path, const std::string& designator) {
   WindowRunObserver run(pane_->lineLimit());
+  AddRunSeparator(run, path);
   run.ClearFrameList();
   auto scan = std::make_unique<StationLogResult>(
       ReadStationLog(QFile::encodeName(path).toStdString(), designator, [&](std::string_view line) {
@@ -87,7 +88,7 @@ bool Form1::DecodeStationRun(const QString& path, const std::string& designator)
   station_ = std::move(scan);
   SetStationLayout(true);
   ApplyRunOutput(run);
-  ShowChannelHistory(0);
+  ChooseChannel(0);
   combo1_->setCurrentIndex(0);
   OnCombo1Click();
   return true;
