@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace orva {
 
@@ -29,7 +31,8 @@ const char* const kDecodeUsage =
     "  --format FORMAT    csv (default; RFC 4180 quoting, LF line ends) or jsonl\n"
     "  --columns LIST     the CSV columns / JSON keys, comma-separated, in order:\n"
     "                     frame, log, line (its number in the log), time (the\n"
-    "                     timestamp the line starts with), source (the packet's\n"
+    "                     timestamp the line starts with), time_utc (that time in\n"
+    "                     ISO 8601 UTC: 2026-12-13T04:26:33Z), source (the packet's\n"
     "                     sender), sequence, status_bits, the twenty channel names\n"
     "                     (\"Temp Batt A\", ...), report\n"
     "  --raw              write the RAW file (every accepted line) beside the log\n"
@@ -37,6 +40,18 @@ const char* const kDecodeUsage =
     "  --side-dir DIR     write the side files into DIR instead (needed for -)\n"
     "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
+    "                     JSON object per LOG, with every list complete)\n"
+    "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
+    "                     10 minutes; 90s, 15m, 1h; a bare number is minutes)\n"
+    "  --log-zone ZONE    the zone of the log's times written without one: an IANA\n"
+    "                     name (Europe/Berlin) or an offset (+01:00); default UTC\n"
+    "  --since TIME       keep only the lines received from TIME on, for the rows,\n"
+    "                     --stats and the side files (2026-12-13, 2026-12-13T04:26,\n"
+    "                     2026-12-13T04:26:33Z; without a zone in --log-zone's)\n"
+    "  --until TIME       keep only the lines received before TIME (a date alone is\n"
+    "                     its midnight: --since 2026-12-12 --until 2026-12-13 is one\n"
+    "                     day). A line without a time counts as received with the\n"
+    "                     line before it\n"
     "                     JSON object per LOG)\n"
     "  --station CALL     the telemetry of any APRS station: its T# reports and\n"
     "                     base-91 comment telemetry, named, calibrated and sensed by\n"
@@ -60,15 +75,23 @@ const char* const kDecodeUsage =
     "UTF-8 (bytes that are not are read as Latin-1), control characters shown as\n"
     "U+FFFD.\n"
     "\n"
-    "--stats compares each report's sequence number with the one before it:\n"
-    "  in order    one more (999 to 000 is a wrap, also in order)\n"
-    "  duplicate   the same number\n"
-    "  reset       down to 000 or 001 from any number but 998 and 999\n"
-    "  gap         2 to 500 ahead (across 999 to 000 it is also a wrap); the\n"
-    "              numbers between are missing\n"
-    "  back step   anything else\n"
-    "Lists stop after 20 entries (\"... and N more\"). Values that are not finite\n"
-    "are counted apart and left out of min, mean and max.\n"
+    "--stats sums up only the spacecraft's own packets: those whose source is NAME,\n"
+    "or NAME with an SSID when NAME has none (ORVA gives ORVA-1 and ORVA-2, each\n"
+    "apart); other lines that name it (relayed, quoted) are counted as left out.\n"
+    "A sender's reports form passes, split where nothing came for longer than the\n"
+    "pass gap; no continuity is carried across that silence. Within a pass each\n"
+    "sequence number is held against the highest one so far (after 999 comes 000),\n"
+    "d being how far it is ahead:\n"
+    "  in order    one ahead\n"
+    "  duplicate   the same number, or one already received up to 10 behind\n"
+    "  reordered   up to 10 behind and not yet received: it fills its gap\n"
+    "  reset       000 or 001, lower than the highest and more than 10 ahead (a\n"
+    "              short wrap such as 997 to 000 is a gap); also 000 or 001 as\n"
+    "              the first of a pass, lower than the last number before\n"
+    "  gap         any other d: the d-1 numbers between are missing, with the\n"
+    "              time of the report after them (across 999 also a wrap)\n"
+    "The text cuts lists after 20 entries (\"... and N more\"). Values that are\n"
+    "not finite are counted apart and left out of min, mean and max.\n"
     "\n"
     "Exit status: 0 rows printed, 1 no frame found, 2 usage error or unreadable log,\n"
     "3 a side file asked for could not be written completely, 4 standard output\n"
@@ -109,6 +132,28 @@ std::string SameSideFiles(const DecodeOptions& options) {
     }
   }
   return {};
+}
+
+// Minutes, or a whole number with s, m or h; at least one second.
+bool ParsePassGap(std::string_view text, long long& seconds) {
+  long long n = 0;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000000) {
+    n = n * 10 + (text[i++] - '0');
+  }
+  if (i == 0) return false;
+  const std::string_view unit = text.substr(i);
+  long long scale = 0;
+  if (unit.empty() || unit == "m" || unit == "min") {
+    scale = 60;
+  } else if (unit == "s") {
+    scale = 1;
+  } else if (unit == "h") {
+    scale = 3600;
+  }
+  if (scale == 0 || n == 0 || n >= 100000000) return false;
+  seconds = n * scale;
+  return true;
 }
 
 // --station, --stations, --strict and --profile: what goes with them.
@@ -159,6 +204,8 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   bool optionsEnded = false;
   bool columnsGiven = false;
   bool sideDirGiven = false;
+  std::optional<std::string> sinceText;
+  std::optional<std::string> untilText;
   std::string columnList;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -225,6 +272,19 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       // Which columns there are depends on --station, which may come later.
       columnList = std::string(value);
       columnsGiven = true;
+    } else if (name == "--pass-gap") {
+      if (!takeValue()) return Error("option --pass-gap needs a TIME");
+      if (!ParsePassGap(value, options.passGapSeconds)) {
+        return Error("--pass-gap '" + std::string(value) +
+                     "' is no time (use minutes, or a number with s, m or h: 90s, 15m, 1h)");
+      }
+    } else if (name == "--log-zone") {
+      if (!takeValue()) return Error("option --log-zone needs a ZONE");
+      std::string why;
+      if (!ParseLogZone(value, options.zone, &why)) return Error("--log-zone: " + why);
+    } else if (name == "--since" || name == "--until") {
+      if (!takeValue()) return Error("option " + std::string(name) + " needs a TIME");
+      (name == "--since" ? sinceText : untilText) = std::string(value);
     } else if (name == "--side-dir") {
       if (!takeValue()) return Error("option --side-dir needs a DIR");
       if (value.empty()) return Error("option --side-dir needs a DIR that is not empty");
@@ -236,6 +296,22 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   }
 
   if (options.logs.empty()) return Error("no LOG given");
+  // Read once the whole line is known: --log-zone may come after them.
+  for (auto [text, bound, option] : {std::tuple{&sinceText, &options.settings.since, "--since"},
+                                     std::tuple{&untilText, &options.settings.until, "--until"}}) {
+    if (!*text) continue;
+    *bound = ParseTimeBound(**text, options.zone);
+    if (!*bound) {
+      return Error(std::string(option) + " '" + **text +
+                   "' is no time (use 2026-12-13, 2026-12-13T04:26 or "
+                   "2026-12-13T04:26:33Z)");
+    }
+  }
+  if (options.settings.since && options.settings.until &&
+      !(*options.settings.since < *options.settings.until)) {
+    return Error("--until must be later than --since");
+  }
+  options.settings.zone = options.zone;
   if (std::string error = CheckStationOptions(options, columnList, columnsGiven); !error.empty()) {
     return Error(error);
   }

@@ -79,8 +79,13 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
 class StatsObserver final : public StderrObserver {
  public:
   using StderrObserver::StderrObserver;
-  void ReportStored(int, const TelemetryRecord& record) override { stats->Add(record); }
+  void EchoLine(std::string_view line) override { stats->AddLine(line); }
+  void ReportLine(long long, std::string_view line) override { line_ = line; }
+  void ReportStored(int, const TelemetryRecord& record) override { stats->Add(line_, record); }
   std::unique_ptr<LogStats> stats;
+
+ private:
+  std::string_view line_;  // the line of the report being stored, alive until then
 };
 
 int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
@@ -93,7 +98,8 @@ int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   bool first = true;
   for (const std::string& log : options.logs) {
     if (several) observer.SetContext(log + ": ");
-    observer.stats = std::make_unique<LogStats>();
+    observer.stats = std::make_unique<LogStats>(
+        StatsSettings{options.settings.designator, options.passGapSeconds, options.zone});
     const RunResult result = DecodeOne(log, settings, *state, observer, [] {});
     outcome.Add(result);
     if (result.end == RunEnd::LogUnreadable) continue;
@@ -159,6 +165,7 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   auto state = std::make_unique<DecoderState>();
   const bool several = options.logs.size() > 1;
   RowWriter rows(out, options.format, options.columns, several);
+  rows.SetZone(options.zone);
   RowObserver observer(err, rows, settings.showAll);
   Outcome outcome;
   bool header = false;

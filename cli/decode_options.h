@@ -6,6 +6,8 @@
 
 #include "decoder/decode_run.h"
 #include "decoder/frame_rows.h"
+#include "decoder/log_time.h"
+#include "station/sequence_rule.h"
 #include "station/station_rows.h"
 
 namespace orva {
@@ -21,6 +23,8 @@ struct DecodeOptions {
   bool follow = false;
   bool stats = false;
   bool allFrames = false;
+  long long passGapSeconds = kDefaultPassGap;  // --stats: a silence this long ends a pass
+  LogZone zone;                                // for the log's times written without a zone
   // The columns asked for with --columns; empty means the default layout.
   std::vector<Column> columns;
   // Any station's telemetry: --station CALL, --stations, --strict, --profile.

@@ -54,6 +54,7 @@ class FollowRun {
         follower_(options.log, Settings(options), *state_, observer_) {
     rows_.HoldRows();
     rows_.SetLog(options.log);
+    rows_.SetZone(options.zone);
   }
 
   int Run();

@@ -24,7 +24,7 @@ void RowWriter::Header() {
 
 void RowWriter::Row(long long frame, const TelemetryRecord& record) {
   if (failed_) return;
-  const RowSource row{frame, log_, lineNumber_, line_, &record};
+  const RowSource row{frame, log_, lineNumber_, line_, &record, &zone_};
   if (format_ == Format::Csv) {
     AppendCsvRow(buffer_, columns_, row);
   } else if (custom_) {

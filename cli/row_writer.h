@@ -21,6 +21,8 @@ class RowWriter {
   void Header();
   // The log the following rows come from.
   void SetLog(std::string_view log) { log_ = log; }
+  // The zone of the log's times written without one (for time_utc).
+  void SetZone(const LogZone& zone) { zone_ = zone; }
   // The line of the report that the next Row belongs to.
   void SetLine(long long number, std::string_view line) {
     lineNumber_ = number;
@@ -46,6 +48,7 @@ class RowWriter {
   bool withLog_;
   std::vector<Column> columns_;
   std::string log_;
+  LogZone zone_;
   long long lineNumber_ = 0;
   std::string_view line_;
   std::string buffer_;

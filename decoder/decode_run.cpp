@@ -108,8 +108,19 @@ bool DecodeSession::OpenLogged(int openError) {
   return true;
 }
 
+bool DecodeSession::InRange(std::string_view line) {
+  if (const std::string_view time = LineTime(line); !time.empty()) {
+    if (std::optional<UtcTime> utc = LogTimeToUtc(time, settings_.zone)) lastTime_ = utc;
+  }
+  const bool in = lastTime_ && (!settings_.since || *settings_.since <= *lastTime_) &&
+                  (!settings_.until || *lastTime_ < *settings_.until);
+  if (!in) ++result_.linesOutOfRange;
+  return in;
+}
+
 void DecodeSession::Line(std::string_view line) {
   ++result_.linesRead;
+  if ((settings_.since || settings_.until) && !InRange(line)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || line.find(designator) == std::string_view::npos) return;
   if (settings_.sourceOnly && !SourceIs(line, designator)) return;
@@ -139,7 +150,7 @@ void DecodeSession::Line(std::string_view line) {
       ++result_.reportsBeyondLimit;
     }
     if (record != nullptr) {
-      StoreReport(report, *record);
+      result_.fieldsNotCarried += StoreReport(report, *record);
       observer_.ReportLine(result_.linesRead, line);
       observer_.ReportStored(static_cast<int>(frame), *record);
     }
@@ -185,6 +196,7 @@ RunResult DecodeSession::Finish() {
                                    : " reports lay beyond the 2500-frame limit: they were echoed") +
                       " and written to the side files, but not listed.\n");
   }
+  if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {
@@ -192,6 +204,14 @@ RunResult DecodeSession::Finish() {
   }
   if (result_.end == RunEnd::NoFrames) observer_.Message(kNoFramesMessage);
   return result_;
+}
+
+std::string NotCarriedText(long long fields) {
+  return fields == 1 ? "1 report field held no number (empty, text, NaN or out of range): its "
+                       "channel is left empty in that frame.\n"
+                     : std::to_string(fields) +
+                           " report fields held no number (empty, text, NaN or out of range): "
+                           "their channels are left empty in those frames.\n";
 }
 
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "log_time.h"
 #include "record_store.h"
 #include "side_files.h"
 
@@ -29,6 +31,13 @@ struct RunSettings {
   // The window's message when reports lay beyond the 2,500 frames; a face that
   // words it its own way turns it off and reads RunResult::reportsBeyondLimit.
   bool beyondLimitMessage = true;
+  // Only lines received from since (inclusive) until `until` (exclusive) are
+  // read; the others are skipped as a line without the designator is. A line
+  // without a time of its own counts as received at the latest time before
+  // it, and is skipped before the first.
+  std::optional<UtcTime> since;
+  std::optional<UtcTime> until;
+  LogZone zone;  // of the log's times written without one
 };
 
 enum class RunEnd {
@@ -44,8 +53,12 @@ struct RunResult {
   long long linesAccepted = 0;
   long long reports = 0;
   long long reportsBeyondLimit = 0;  // normal mode: reports past frame 2500
-  bool readFailed = false;           // the log stopped short with a read error
-  bool sideFileFailed = false;       // a side file asked for is missing or incomplete
+  // Fields of stored reports that held no number (or one whose calibrated
+  // value is not finite): their channels were left out of those frames.
+  long long fieldsNotCarried = 0;
+  long long linesOutOfRange = 0;  // skipped for since and until
+  bool readFailed = false;        // the log stopped short with a read error
+  bool sideFileFailed = false;    // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No
@@ -56,6 +69,8 @@ class RunObserver {
   virtual void SetSatelliteLabel(std::string_view designator) = 0;
   virtual void EchoLine(std::string_view line) = 0;  // the line, without its line end
   virtual void Message(std::string_view text) = 0;   // shown in red, exactly as given
+  // A caution rather than a problem (the window shows it in yellow).
+  virtual void Notice(std::string_view text) { Message(text); }
   virtual void ClearFrameList() = 0;
   virtual void AddFrame(int frameNumber) = 0;
   // A report was stored as this frame (0 in show-all mode).
@@ -102,6 +117,7 @@ class DecodeSession {
 
  private:
   bool OpenLogged(int openError);
+  bool InRange(std::string_view line);
   void ReportSideFileFailures();
 
   std::string logPath_;
@@ -116,6 +132,7 @@ class DecodeSession {
   bool tlmReported_ = false;
   bool rawReported_ = false;
   bool anyShowAllReport_ = false;
+  std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
   TelemetryRecord scratch_;
   RunResult result_;
@@ -126,6 +143,9 @@ class DecodeSession {
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
                                 const std::string& sideDir);
+
+// The run's one notice about fields that held no number.
+std::string NotCarriedText(long long fields);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.

@@ -10,11 +10,12 @@
 namespace orva {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ColumnKind>, 8> kNamedColumns = {{
+constexpr std::array<std::pair<std::string_view, ColumnKind>, 9> kNamedColumns = {{
     {"frame", ColumnKind::Frame},
     {"log", ColumnKind::Log},
     {"line", ColumnKind::Line},
     {"time", ColumnKind::Time},
+    {"time_utc", ColumnKind::TimeUtc},
     {"source", ColumnKind::Source},
     {"sequence", ColumnKind::Sequence},
     {"status_bits", ColumnKind::StatusBits},
@@ -100,6 +101,14 @@ const std::array<std::string, kChannelCount>& ChannelKeys() {
 
 std::string_view SequenceOf(const TelemetryRecord& record) {
   return std::string_view(record.Report).substr(std::min<std::size_t>(2, record.Report.size()), 3);
+}
+
+// The line's time in ISO 8601 UTC; nothing when it has none.
+void AppendTimeUtc(std::string& out, const RowSource& row) {
+  static const LogZone kUtc;
+  const std::optional<UtcTime> time =
+      LogTimeToUtc(LineTime(row.line), row.zone != nullptr ? *row.zone : kUtc);
+  if (time) AppendUtcText(out, *time);
 }
 
 bool Written(const TelemetryRecord& record, int channel) {
@@ -208,9 +217,10 @@ void AppendJsonNumber(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, result.ptr);
+  // The CSV cell's text is a JSON number too ("1.5E-05" included), so a
+  // value reads the same in both: 12.1, not the 12.100000000000001 that
+  // 0.1 * 121 computes to.
+  AppendValueText(out, value, '.');
 }
 
 std::string CsvChannelColumn(int channel) {
@@ -253,6 +263,9 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
         break;
       case ColumnKind::Time:
         AppendCsvCell(out, LineTime(row.line));
+        break;
+      case ColumnKind::TimeUtc:
+        AppendTimeUtc(out, row);
         break;
       case ColumnKind::Source:
         AppendCsvCell(out, LineSource(row.line));
@@ -333,6 +346,11 @@ void AppendJsonColumns(std::string& out, const std::vector<Column>& columns, con
         break;
       case ColumnKind::Time:
         AppendJsonString(out, LineTime(row.line));
+        break;
+      case ColumnKind::TimeUtc:
+        out.push_back('"');
+        AppendTimeUtc(out, row);
+        out.push_back('"');
         break;
       case ColumnKind::Source:
         AppendJsonString(out, LineSource(row.line));

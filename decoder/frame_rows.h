@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_time.h"
 #include "record_store.h"
 #include "safe_text.h"
 
@@ -16,6 +17,7 @@ enum class ColumnKind : std::uint8_t {
   Log,         // the log's name as given
   Line,        // the 1-based number of the report's line in its log
   Time,        // the timestamp the line starts with (LineTime)
+  TimeUtc,     // the same in ISO 8601 UTC, "" when the line has none that is a full date and time
   Source,      // the packet's source callsign (LineSource)
   Sequence,    // the report's three-character sequence field
   StatusBits,  // field 6 as received
@@ -33,7 +35,7 @@ struct Column {
 std::vector<Column> DefaultColumns(bool withLog);
 
 // Reads a comma-separated list of column names: frame, log, line, time,
-// source, sequence, status_bits, the trimmed channel names, report. False on
+// time_utc, source, sequence, status_bits, the trimmed channel names, report. False on
 // an empty list or a name that is none of these; *bad is then that name.
 bool ParseColumns(std::string_view list, std::vector<Column>& columns, std::string* bad);
 
@@ -47,6 +49,7 @@ struct RowSource {
   long long lineNumber = 0;
   std::string_view line;
   const TelemetryRecord* record = nullptr;
+  const LogZone* zone = nullptr;  // for times without a zone; UTC when null
 };
 
 // A JSON string of log bytes: read as Utf8OrLatin1, control characters escaped.
@@ -55,7 +58,8 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 // A CSV cell of log bytes: SafeText, quoted when it holds a comma or a quote.
 void AppendCsvTextCell(std::string& out, std::string_view bytes);
 
-// A number in shortest round-trip form; a non-finite one is null.
+// A number as its CSV cell writes it (ValueText: 15 significant digits), which
+// is a valid JSON number; a non-finite one is null.
 void AppendJsonNumber(std::string& out, double value);
 
 // CSV with RFC 4180 quoting and LF line ends. A channel cell holds the channel's
@@ -66,7 +70,7 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
 // A channel's column name as CsvHeader writes it, "<name> [<unit>]".
 std::string CsvChannelColumn(int channel);
 
-// JSON Lines, numbers in shortest round-trip form, non-finite values as null.
+// JSON Lines, numbers as AppendJsonNumber writes them.
 // The default object: {"frame":…,["log":…,]"status_bits":…,"report":…,
 // "values":{…}} with the channels the run wrote; the log is left out when
 // withLog is false.

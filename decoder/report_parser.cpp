@@ -98,7 +98,7 @@ double ParseDecimalC(const std::string& text) {
 }
 
 // Reads the longest prefix of `s` that forms a number; `s` holds no skipped characters.
-double ReadNumber(std::string_view s) {
+std::optional<double> ReadNumber(std::string_view s) {
   if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'O')) {
     const int base = s[1] == 'H' ? 16 : 8;
     const int bitsPerDigit = base == 16 ? 4 : 3;
@@ -109,6 +109,7 @@ double ReadNumber(std::string_view s) {
     std::uint64_t leading = 0;
     int droppedBits = 0;
     bool droppedOne = false;
+    if (s.size() == 2 || DigitValue(s[2], base) < 0) return std::nullopt;
     for (std::size_t i = 2; i < s.size(); ++i) {
       const int d = DigitValue(s[i], base);
       if (d < 0) break;
@@ -136,7 +137,7 @@ double ReadNumber(std::string_view s) {
     ++i;
     while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return std::nullopt;
   std::size_t end = i;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
     std::size_t j = i + 1;
@@ -172,7 +173,7 @@ double TempFromCounts(double x) {
   return ((a - b) + 0.7134 * x) - 33.49;
 }
 
-double LeadingNumber(std::string_view field) {
+std::optional<double> FieldNumber(std::string_view field) {
   // Almost every field is a short run of decimal digits: read it as an integer,
   // which gives the same double as the general path, only sooner.
   if (!field.empty() && field.size() <= 15) {
@@ -197,7 +198,11 @@ double LeadingNumber(std::string_view field) {
   return ReadNumber(packed);
 }
 
-void StoreReport(std::string_view report, TelemetryRecord& slot) {
+double LeadingNumber(std::string_view field) {
+  return FieldNumber(field).value_or(0);
+}
+
+int StoreReport(std::string_view report, TelemetryRecord& slot) {
   std::array<std::string_view, 7> fields;
   std::size_t count = 0;
   std::size_t start = 0;
@@ -214,17 +219,27 @@ void StoreReport(std::string_view report, TelemetryRecord& slot) {
   slot.Report.assign(report);
   if (count < fields.size()) {
     slot.StatusBits.clear();
-    return;
+    return 0;
   }
   const std::string_view status = fields[6];
   slot.StatusBits.assign(status);
   const int type = FrameTypeIndex(status.substr(0, 2));
-  if (type < 0) return;
+  if (type < 0) return 0;
+  int notCarried = 0;
   for (int f = 0; f < 5; ++f) {
     const Cell& cell = kCalibration[type][f];
-    slot.Values[cell.channel] = Calibrate(cell.formula, LeadingNumber(fields[f + 1]));
+    // A value calibrated from nothing (an empty or garbled field) would look
+    // like a measurement: -33.49 °C for a temperature. It is left out instead.
+    const std::optional<double> x = FieldNumber(fields[f + 1]);
+    const double value = x ? Calibrate(cell.formula, *x) : 0;
+    if (!x || !std::isfinite(value)) {
+      ++notCarried;
+      continue;
+    }
+    slot.Values[cell.channel] = value;
     slot.Written.set(cell.channel);
   }
+  return notCarried;
 }
 
 }  // namespace orva

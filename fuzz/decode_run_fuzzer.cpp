@@ -85,6 +85,7 @@ class Observer final : public orva::RunObserver {
   void SetSatelliteLabel(std::string_view designator) override { label = designator; }
   void EchoLine(std::string_view line) override { echoed.emplace_back(line); }
   void Message(std::string_view text) override { messages.emplace_back(text); }
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
   void ClearFrameList() override {
     ++clears;
     frames.clear();
@@ -97,6 +98,7 @@ class Observer final : public orva::RunObserver {
   std::string label;
   std::vector<std::string> echoed;
   std::vector<std::string> messages;
+  std::vector<std::string> notices;
   std::vector<int> frames;
   std::vector<Stored> stored;
   int clears = 0;
@@ -217,14 +219,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // every other slot is emptied, whatever it held before the run.
   const std::size_t touched = settings.showAll ? (reports.empty() ? 0 : 1) : listed + 1;
   std::vector<ReferenceSlot> expected(touched);
+  long long notCarried = 0;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     if (settings.showAll) {
-      orva::fuzz::ReferenceStore(reports[i], expected[0]);
+      notCarried += orva::fuzz::ReferenceStore(reports[i], expected[0]);
     } else if (i < listed) {
-      orva::fuzz::ReferenceStore(reports[i], expected[i + 1]);
+      notCarried += orva::fuzz::ReferenceStore(reports[i], expected[i + 1]);
     } else if (settings.numberPastLimit) {
       ReferenceSlot scratch;
-      orva::fuzz::ReferenceStore(reports[i], scratch);
+      notCarried += orva::fuzz::ReferenceStore(reports[i], scratch);
       const orva::TelemetryRecord& record = observer.stored[i].record;
       FUZZ_CHECK(record.StatusBits == scratch.statusBits);
       for (int c = 0; c < orva::kChannelCount; ++c) {
@@ -271,6 +274,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool anyReport = settings.showAll ? !reports.empty() : listed > 0;
   if (!anyReport) FUZZ_CHECK(nextMessage() == orva::kNoFramesMessage);
   FUZZ_CHECK(m == messages.size());
+  FUZZ_CHECK(result.fieldsNotCarried == notCarried);
+  FUZZ_CHECK(observer.notices.size() == (notCarried > 0 ? 1u : 0u));
+  if (notCarried > 0) FUZZ_CHECK(observer.notices[0] == orva::NotCarriedText(notCarried));
   FUZZ_CHECK(result.end == (!anyReport         ? orva::RunEnd::NoFrames
                             : settings.showAll ? orva::RunEnd::ShowAllSlot
                                                : orva::RunEnd::FirstFrame));

@@ -16,5 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "LeadingNumber gave %.17g, expected %.17g\n", value, expected);
   }
   FUZZ_CHECK(orva::fuzz::SameValue(value, expected));
+  double number = 0;
+  const bool holdsNumber = orva::fuzz::ReferenceFieldNumber(field, &number);
+  FUZZ_CHECK(orva::FieldNumber(field).has_value() == holdsNumber);
+  if (holdsNumber) FUZZ_CHECK(orva::fuzz::SameValue(*orva::FieldNumber(field), number));
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <locale.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "check.h"
 
@@ -154,23 +156,37 @@ std::size_t ReferenceFindReport(std::string_view line) {
   return 0;
 }
 
-double ReferenceLeadingNumber(std::string_view field) {
+bool ReferenceFieldNumber(std::string_view field, double* value) {
   std::string s;
   for (const char c : field) {
     if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
   }
-  if (s.size() >= 2 && s[0] == '&' && s[1] == 'H') return UnsignedInteger(s.substr(2), 4);
-  if (s.size() >= 2 && s[0] == '&' && s[1] == 'O') return UnsignedInteger(s.substr(2), 3);
+  *value = 0;
+  for (const auto& [prefix, bits] : {std::pair{"&H", 4}, std::pair{"&O", 3}}) {
+    if (s.size() < 2 || s.compare(0, 2, prefix) != 0) continue;
+    const char first = s.size() > 2 ? s[2] : '\0';
+    const bool digit = bits == 4 ? std::isxdigit(static_cast<unsigned char>(first)) != 0
+                                 : first >= '0' && first <= '7';
+    if (!digit) return false;
+    *value = UnsignedInteger(s.substr(2), bits);
+    return true;
+  }
   const std::size_t length = DecimalPrefix(s);
-  if (length == 0) return 0;
+  if (length == 0) return false;
   const std::string prefix = s.substr(0, length);
   std::size_t used = 0;
-  const double value = CStrtod(prefix, &used);
+  *value = CStrtod(prefix, &used);
   FUZZ_CHECK(used == prefix.size());
+  return true;
+}
+
+double ReferenceLeadingNumber(std::string_view field) {
+  double value = 0;
+  ReferenceFieldNumber(field, &value);
   return value;
 }
 
-void ReferenceStore(std::string_view report, ReferenceSlot& slot) {
+int ReferenceStore(std::string_view report, ReferenceSlot& slot) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= report.size(); ++i) {
@@ -182,17 +198,25 @@ void ReferenceStore(std::string_view report, ReferenceSlot& slot) {
   slot.report = std::string(report);
   if (fields.size() < 7) {
     slot.statusBits.clear();
-    return;
+    return 0;
   }
+  int notCarried = 0;
   slot.statusBits = std::string(fields[6]);
   const std::string_view frameType = fields[6].substr(0, 2);
   for (std::size_t channel = 0; channel < kSources.size(); ++channel) {
     const Source& source = kSources[channel];
     if (frameType != source.frameType) continue;
-    const double x = ReferenceLeadingNumber(fields[static_cast<std::size_t>(source.field)]);
-    slot.values[channel] = Apply(source.formula, x);
+    double x = 0;
+    const bool number = ReferenceFieldNumber(fields[static_cast<std::size_t>(source.field)], &x);
+    const double value = Apply(source.formula, x);
+    if (!number || !std::isfinite(value)) {
+      ++notCarried;
+      continue;
+    }
+    slot.values[channel] = value;
     slot.written.set(channel);
   }
+  return notCarried;
 }
 
 bool SameValue(double a, double b) {

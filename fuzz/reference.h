@@ -25,6 +25,9 @@ std::vector<ReferenceLine> ReferenceLines(std::string_view data);
 // it, else 0.
 std::size_t ReferenceFindReport(std::string_view line);
 
+// False when the field does not start with a number (after blanks, tabs and
+// line feeds are dropped); *value is then 0.
+bool ReferenceFieldNumber(std::string_view field, double* value);
 double ReferenceLeadingNumber(std::string_view field);
 
 struct ReferenceSlot {
@@ -34,8 +37,9 @@ struct ReferenceSlot {
   std::bitset<20> written;
 };
 
-// What storing `report` makes of a slot that held `slot` before.
-void ReferenceStore(std::string_view report, ReferenceSlot& slot);
+// What storing `report` makes of a slot that held `slot` before; returns how
+// many fields were not carried (no number, or a value that is not finite).
+int ReferenceStore(std::string_view report, ReferenceSlot& slot);
 
 // Equal to the last bit, or both NaN (whose payload the rules do not fix).
 bool SameValue(double a, double b);

@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected.report = slot.Report;
   expected.statusBits = slot.StatusBits;
   for (int i = 0; i < orva::kChannelCount; ++i) expected.values[i] = slot.Values[i];
-  orva::fuzz::ReferenceStore(report, expected);
+  const int notCarried = orva::fuzz::ReferenceStore(report, expected);
 
-  orva::StoreReport(report, slot);
+  FUZZ_CHECK(orva::StoreReport(report, slot) == notCarried);
   FUZZ_CHECK(slot.Report == report);
   FUZZ_CHECK(slot.Report == expected.report);
   FUZZ_CHECK(slot.StatusBits == expected.statusBits);

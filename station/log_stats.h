@@ -2,65 +2,80 @@
 
 #include <array>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "decoder/decode_run.h"
+#include "decoder/log_time.h"
 #include "decoder/record_store.h"
+#include "sequence_rule.h"
 
 namespace orva {
 
-// What a log holds: frames by type, the continuity of the sequence field and
-// each channel's count, minimum, mean and maximum.
+struct StatsSettings {
+  // The spacecraft whose own reports are summed up: a report counts when its
+  // packet's source is this call, or this call with an SSID ("ORVA" counts
+  // ORVA-1 and ORVA-2, each apart) when it has none of its own.
+  std::string designator = "ORVA-1";
+  long long passGapSeconds = kDefaultPassGap;
+  LogZone zone;  // for times written without a zone
+};
+
+struct ChannelSums {
+  long long count = 0;      // finite values, those min, mean and max are over
+  long long nonFinite = 0;  // infinities and NaN
+  double min = 0;
+  double max = 0;
+  double sum = 0;
+  double runningMean = 0;  // for sums beyond the range of a double
+};
+
+// Everything known about the reports of one sender.
+struct SourceStats {
+  std::string source;
+  long long reports = 0;
+  std::array<long long, 5> byType{};  // "00", "01", "10", "11", anything else
+  std::array<ChannelSums, kChannelCount> channels{};
+  SequenceTracker sequence;
+};
+
+// What a log holds, sender by sender: frames by type, the continuity of the
+// sequence field pass by pass, and each channel's count, minimum, mean and
+// maximum. Lines that name the spacecraft but were sent by another station (a
+// relayed or quoted packet) are only counted.
 class LogStats {
  public:
-  void Add(const TelemetryRecord& record);
+  explicit LogStats(StatsSettings settings = {});
+
+  // Every accepted line, with or without a report.
+  void AddLine(std::string_view line);
+  // Every report, with the line it stands in.
+  void Add(std::string_view line, const TelemetryRecord& record);
+
+  // True when a packet from this source is the spacecraft's own.
+  bool Counts(std::string_view source) const;
+
+  const StatsSettings& settings() const { return settings_; }
+  // In the order their first report came.
+  const std::vector<SourceStats>& sources() const { return sources_; }
+  long long linesLeftOut() const { return linesLeftOut_; }
+  long long reportsLeftOut() const { return reportsLeftOut_; }
+
   // A log's name, when given, heads the summary (several logs in one call).
+  // The text cuts long lists with "… and N more"; the JSON keeps them whole.
   std::string Text(const RunResult& run, std::string_view log = {}) const;
   std::string Json(const RunResult& run, std::string_view log = {}) const;
 
-  // The first entries met, and how many there were in all.
-  template <typename T>
-  struct List {
-    std::vector<T> kept;
-    long long total = 0;
-  };
-
-  // Each number against the one before it: one more is in order (999 then 000
-  // a wrap); the same is a duplicate; down to 000 or 001 from anything but 998
-  // or 999 is a reset; 2 to 500 ahead is a gap (a wrap too when it passes
-  // 999); anything else is a back step.
-  struct Sequence {
-    long long inOrder = 0;
-    long long missing = 0;
-    List<std::pair<int, int>> missingRanges;  // inclusive, in the order met
-    long long duplicates = 0;
-    List<int> duplicateNumbers;
-    long long wraps = 0;
-    long long resets = 0;
-    long long backSteps = 0;
-    long long nonNumeric = 0;  // sequence fields that are not three digits
-  };
-  const Sequence& sequence() const { return sequence_; }
-
-  struct ChannelSums {
-    long long count = 0;      // finite values, those min, mean and max are over
-    long long nonFinite = 0;  // infinities and NaN
-    double min = 0;
-    double max = 0;
-    double sum = 0;
-    double runningMean = 0;  // for sums beyond the range of a double
-  };
-
  private:
-  using Channel = ChannelSums;
+  SourceStats& SourceFor(std::string_view source);
 
-  void AddSequence(std::string_view field);
-
-  std::array<long long, 5> byType_{};  // "00", "01", "10", "11", anything else
-  std::array<Channel, kChannelCount> channels_{};
-  Sequence sequence_;
-  int previous_ = -1;
+  StatsSettings settings_;
+  std::vector<SourceStats> sources_;
+  long long linesLeftOut_ = 0;
+  long long reportsLeftOut_ = 0;
 };
+
+// The mean of the finite values; a running one when the sum overflowed.
+double MeanOf(const ChannelSums& sums);
 
 }  // namespace orva

@@ -54,7 +54,15 @@ void WindowRunObserver::EchoLine(std::string_view line) {
 }
 
 void WindowRunObserver::Message(std::string_view text) {
-  QString& piece = PieceFor(kMessageColour);
+  AppendText(kMessageColour, text);
+}
+
+void WindowRunObserver::Notice(std::string_view text) {
+  AppendText(kNoticeColour, text);
+}
+
+void WindowRunObserver::AppendText(quint32 bgr, std::string_view text) {
+  QString& piece = PieceFor(bgr);
   const qsizetype before = piece.size();
   AppendLogText(piece, text);
   const qsizetype added = QStringView(piece).mid(before).count(QLatin1Char('\n'));

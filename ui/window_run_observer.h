@@ -30,6 +30,9 @@ class WindowRunObserver final : public orva::RunObserver {
   static constexpr quint32 kMessageColour = 0x0000C0;
   // The line before each run's lines: dark green, 5.9:1 on the pane's grey.
   static constexpr quint32 kSeparatorColour = 0x006000;
+  // Yellow for a caution (fields that held no number): a dark one, since a
+  // light yellow cannot reach 4.5:1 on the pane's light grey.
+  static constexpr quint32 kNoticeColour = 0x005C7A;
   // Of one log line the pane shows this many bytes and then how many more
   // there were; the side files keep every byte.
   static constexpr std::size_t kLineBytesShown = 64 * 1024;
@@ -43,6 +46,7 @@ class WindowRunObserver final : public orva::RunObserver {
   void SetSatelliteLabel(std::string_view designator) override;
   void EchoLine(std::string_view line) override;
   void Message(std::string_view text) override;
+  void Notice(std::string_view text) override;
   void ClearFrameList() override;
   void AddFrame(int frameNumber) override;
 
@@ -61,6 +65,7 @@ class WindowRunObserver final : public orva::RunObserver {
 
  private:
   QString& PieceFor(quint32 bgr);
+  void AppendText(quint32 bgr, std::string_view text);
   void DropOldLines();
 
   int lineLimit_;

@@ -103,7 +103,7 @@ TEST(DecodeCli, ColumnsPickAndOrderTheFields) {
                            "5370,1207,00011110\"}\n"))
       << json.out;
   EXPECT_TRUE(
-      json.out.ends_with("{\"frame\":6,\"BUS Volts\":12.600000000000001,\"source\":\"\","
+      json.out.ends_with("{\"frame\":6,\"BUS Volts\":12.6,\"source\":\"\","
                          "\"report\":\"T#008,126,036,020,035,214,11111010\"}\n"))
       << json.out;
 }
@@ -288,8 +288,9 @@ TEST(DecodeCli, ExitStatusesTellScriptsWhatHappened) {
   const Child version = RunDecode(dir, {"-V"});
   EXPECT_EQ(version.out, "orva-decode 1.7.0\n");
   const Child help = RunDecode(dir, {"-h"});
-  for (const char* option : {"--columns", "--all-frames", "--source-only", "--side-dir", "reset",
-                             "back step", "RFC 4180 quoting, LF line ends", "4 standard output"}) {
+  for (const char* option :
+       {"--columns", "--all-frames", "--source-only", "--side-dir", "reset", "reordered",
+        "--pass-gap", "--log-zone", "RFC 4180 quoting, LF line ends", "4 standard output"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

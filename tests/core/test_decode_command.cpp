@@ -70,8 +70,8 @@ TEST(DecodeCommand, JsonLinesCarryOnlyTheWrittenChannels) {
   EXPECT_EQ(r.out,
             "{\"frame\":1,\"status_bits\":\"10000000\",\"report\":"
             "\"T#100,10,20,30,40,50,10000000\",\"values\":{\"Temp Batt A\":-26.686,"
-            "\"Temp Solar X\":-20.502000000000002,\"Temp Solar Y\":-14.878,"
-            "\"Temp Solar Z\":-9.754000000000001,\"Temp Retro\":-5.07}}\n");
+            "\"Temp Solar X\":-20.502,\"Temp Solar Y\":-14.878,"
+            "\"Temp Solar Z\":-9.754,\"Temp Retro\":-5.07}}\n");
 }
 
 TEST(DecodeCommand, ShowAllPrintsFrameZero) {
@@ -81,13 +81,13 @@ TEST(DecodeCommand, ShowAllPrintsFrameZero) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
 }
 
-TEST(DecodeCommand, JsonTextIsUtf8OrLatin1AndInfinityIsNull) {
+TEST(DecodeCommand, JsonTextIsUtf8OrLatin1AndAnInfiniteFieldIsNotCarried) {
   TempDir dir;
   WriteFile(dir / "odd.txt", "ORVA-1 T#001,1E400,2,3,4,5,00\xe9\t\"\\\r\n");
   const CommandResult r = RunCommand({"--format", "jsonl", dir / "odd.txt"});
   EXPECT_EQ(r.out,
             "{\"frame\":1,\"status_bits\":\"00\xc3\xa9\\t\\\"\\\\\",\"report\":"
-            "\"T#001,1E400,2,3,4,5,00\xc3\xa9\\t\\\"\\\\\",\"values\":{\"Temp Batt B\":null,"
+            "\"T#001,1E400,2,3,4,5,00\xc3\xa9\\t\\\"\\\\\",\"values\":{"
             "\"Temp Laser\":-31.38013,\"Clock\":2,\"Time to Go\":4,\"On Time\":5}}\n");
 }
 

@@ -142,9 +142,56 @@ TEST(StoreReport, FrameTypeComesFromTheFirstTwoCharacters) {
   const TelemetryRecord comment = Stored("T#001,1,2,3,4,5,10 comment");
   EXPECT_EQ(comment.StatusBits, "10 comment");
   EXPECT_EQ(comment.Values[0], TempFromCounts(1));
+}
 
-  const TelemetryRecord empty = Stored("T#001,,2,3,4,5,11000000");
-  EXPECT_EQ(empty.Values[7], 0);
+TEST(FieldNumber, AFieldThatDoesNotStartWithANumberHoldsNone) {
+  for (const char* field : {"", " ", "abc", "nan", "NaN", "inf", "Infinity", "-", "+", ".", "-.",
+                            "E5", "&H", "&Hzz", "&O9", "&h10", "-&H10", "x12"}) {
+    EXPECT_FALSE(FieldNumber(field).has_value()) << '"' << field << '"';
+    EXPECT_EQ(LeadingNumber(field), 0) << '"' << field << '"';
+  }
+  // A field that starts with a number keeps today's reading of it.
+  for (const char* field :
+       {"12abc", " 5 0", "1.2.3", "1E", "&O19", "&H1g", "0", "-0", "1E-400", "1e999", "-1E400"}) {
+    ASSERT_TRUE(FieldNumber(field).has_value()) << '"' << field << '"';
+    const double value = *FieldNumber(field);
+    EXPECT_TRUE(value == LeadingNumber(field)) << '"' << field << '"';
+  }
+}
+
+TEST(StoreReport, AFieldWithoutANumberLeavesItsChannelNotCarried) {
+  struct Case {
+    const char* report;
+    unsigned long written;  // the channels carried, as bits
+    int notCarried;
+  };
+  // Type "11": fields 1 to 5 feed channels 7, 9, 10, 11 and 8.
+  const Case cases[] = {
+      {"T#001,128,100,10,20,100,11000000", 0b111110000000, 0},
+      {"T#001,,100,10,20,100,11000000", 0b111100000000, 1},
+      {"T#001,abc,nan,inf,,&H,11000000", 0, 5},
+      {"T#001,1e999,100,-1E400,20,100,11000000", 0b101100000000, 2},
+      {"T#001,12abc, 1 0,10,20,100,11000000", 0b111110000000, 0},
+      // Finite counts whose calibration overflows carry no value either.
+      {"T#001,1e200,1,2,3,4,10000000", 0b1111000, 1},
+      {"T#001,1,2,3,4,5,1", 0, 0},  // a type that carries nothing
+      {"T#001,,,,", 0, 0},          // too short to store values
+  };
+  for (const Case& c : cases) {
+    TelemetryRecord slot;
+    slot.Values.fill(-7.25);  // what an earlier report of a show-all run left
+    EXPECT_EQ(StoreReport(c.report, slot), c.notCarried) << c.report;
+    EXPECT_EQ(slot.Written.to_ulong(), c.written) << c.report;
+    for (std::size_t i = 0; i < kChannelCount; ++i) {
+      if (!slot.Written.test(i)) {
+        EXPECT_EQ(slot.Values[i], -7.25) << c.report << " channel " << i;
+      }
+    }
+  }
+  TelemetryRecord slot;
+  StoreReport("T#001,12abc, 1 0,10,20,100,11000000", slot);
+  EXPECT_EQ(slot.Values[7], 0.1 * 12);
+  EXPECT_EQ(slot.Values[9], -0.0196 * 10 + 1);
 }
 
 TEST(StoreReport, KeepsTheValuesThatTheReportDoesNotCarry) {

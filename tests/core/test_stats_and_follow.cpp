@@ -36,28 +36,64 @@ std::string Stats(const std::string& format) {
 
 TEST(Stats, CountsGapsDuplicatesWrapsAndFrameTypes) {
   const std::string json = Stats("jsonl");
-  EXPECT_NE(json.find("\"lines_read\":11,\"lines_accepted\":10,\"reports\":10,"
-                      "\"frames_by_type\":{\"00\":4,\"01\":1,\"10\":1,\"11\":3,\"other\":1}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"lines_read\":11,\"lines_accepted\":10,\"reports\":10,\"lines_out_of_range\":0,"
+                "\"left_out\":{\"lines\":0,\"reports\":0},\"pass_gap_seconds\":600,"
+                "\"sources\":[{\"source\":\"ORVA-1\",\"reports\":10,"
+                "\"frames_by_type\":{\"00\":4,\"01\":1,\"10\":1,\"11\":3,\"other\":1}"),
+      std::string::npos)
       << json;
-  EXPECT_NE(json.find("\"sequence\":{\"in_order\":3,\"missing\":98,\"missing_ranges\":"
-                      "{\"count\":4,\"truncated\":false,\"list\":[[998,998],[0,0],[2,3],[6,99]]},"
-                      "\"duplicates\":1,\"duplicate_numbers\":{\"count\":1,\"truncated\":false,"
-                      "\"list\":[1]},\"wraps\":1,\"resets\":0,\"back_steps\":1,\"non_numeric\":1}"),
+  // 999 to 001 is a short wrap that lost 000; 100 to 050 is a long jump, a gap.
+  EXPECT_NE(json.find("\"sequence\":{\"first_time\":null,\"last_time\":null,\"first_sequence\":997,"
+                      "\"last_sequence\":51,\"reports\":10,\"in_order\":3,\"missing\":1047,"
+                      "\"reordered\":0,\"duplicates\":1,\"resets\":0,\"wraps\":2,"
+                      "\"non_numeric\":1,\"gaps\":[{\"first\":998,\"last\":998,\"count\":1,"
+                      "\"time\":null},{\"first\":0,\"last\":0,\"count\":1,\"time\":null},"
+                      "{\"first\":2,\"last\":3,\"count\":2,\"time\":null},{\"first\":6,"
+                      "\"last\":99,\"count\":94,\"time\":null},{\"first\":101,\"last\":49,"
+                      "\"count\":949,\"time\":null}],\"duplicate_list\":[{\"number\":1,"
+                      "\"time\":null}],\"reset_list\":[]}"),
             std::string::npos)
       << json;
   EXPECT_NE(
       json.find("\"BUS Volts\":{\"unit\":\"V\",\"count\":3,\"not_finite\":0,\"min\":0.1,\"mean\":"
-                "1.3666666666666665,\"max\":3}"),
+                "1.36666666666667,\"max\":3}"),
       std::string::npos)
       << json;
   EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1);
 
   const std::string text = Stats("csv");
   EXPECT_NE(text.find("Reports:          10\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  missing:        98 (998, 000, 002-003, 006-099)\n"), std::string::npos)
+  EXPECT_NE(text.find("  missing:        1047 (998, 000, 002-003, 006-099, 101-049)\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("  duplicates:     1 (001)\n"), std::string::npos) << text;
+}
+
+TEST(Stats, TheShippedExampleLosesNoFrame) {
+  char* buf = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buf, &size);
+  std::FILE* err = std::tmpfile();
+  const std::string log = std::string(ORVA_EXAMPLES) + "/orva-pass.txt";
+  const char* argv[] = {"orva-decode", "--stats", "--satellite", "ORVA", log.c_str()};
+  EXPECT_EQ(RunDecodeCommand(5, argv, out, err), 0);
+  std::fclose(out);
+  std::fclose(err);
+  const std::string text(buf, size);
+  std::free(buf);
+  EXPECT_NE(text.find("Source:           ORVA-1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Source:           ORVA-2\n"), std::string::npos) << text;
+  std::size_t zeros = 0;
+  for (std::size_t at = text.find("  missing:        0\n"); at != std::string::npos;
+       at = text.find("  missing:        0\n", at + 1)) {
+    ++zeros;
+  }
+  EXPECT_EQ(zeros, 2u) << text;
+  EXPECT_EQ(text.find("  resets:         0\n"), text.find("  resets:"));
+  EXPECT_NE(text.find("Left out:         1 line (1 report) naming ORVA, not sent by it\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(Follow, DecodesAppendedLinesAndSurvivesTruncation) {

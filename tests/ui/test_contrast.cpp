@@ -161,9 +161,10 @@ class ContrastTest : public QObject {
     QApplication::setPalette(palette);
     QTemporaryDir dir;
     WindowUnderTest w;
-    // A run with red messages and blue lines, and one highlighted value box.
-    const QString beacon =
-        WriteFile(dir.filePath(QStringLiteral("beacon.txt")), "ORVA-1 beacon\r\n");
+    // A run with red and yellow messages and blue lines, and one highlighted
+    // value box.
+    const QString beacon = WriteFile(dir.filePath(QStringLiteral("beacon.txt")),
+                                     "ORVA-1 beacon\r\nORVA-1 T#001,,1,2,3,4,00000000\r\n");
     w.open(beacon);
     w.open(dir.filePath(QStringLiteral("missing.txt")));
     w.find<QRadioButton>(QStringLiteral("Option1_5"))->click();

@@ -201,6 +201,38 @@ class RunDisplayTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text1_1")), orva::DisplayValue(orva::TempFromCounts(4)));
   }
 
+  // A field that held no number is no value: its box stays empty, the chart
+  // has no point for it, and one yellow message a run counts such fields.
+  void aFieldWithoutANumberShowsNoValue() {
+    WindowUnderTest w;
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("bad.txt")),
+                                  "ORVA-1>APRS:T#001,,200,abc,1e999,255,00110000\r\n"
+                                  "ORVA-1>APRS:T#002,100,nan,050,000,255,00110000\r\n");
+    w.open(log);
+    QCOMPARE(w.frames(), QStringList({"1", "2"}));
+    QCOMPARE(w.text(QStringLiteral("Text1_1")), QString());   // empty field
+    QCOMPARE(w.text(QStringLiteral("Text1_2")), QString());   // "abc"
+    QCOMPARE(w.text(QStringLiteral("Text1_18")), QString());  // 1e999
+    QCOMPARE(w.text(QStringLiteral("Text1_17")), QStringLiteral("200"));
+    QCOMPARE(w.text(QStringLiteral("Text1_19")), QStringLiteral("255"));
+    QCOMPARE(w.chart()->rowCount(), 2);
+    QVERIFY(!w.chart()->row(0).present);
+    QCOMPARE(w.chart()->row(0).data, QString());
+    QVERIFY(w.chart()->row(1).present);
+    QCOMPARE(w.chart()->row(1).value, orva::TempFromCounts(100));
+
+    const QString notice = QStringLiteral(
+        "4 report fields held no number (empty, text, NaN or out of range): their channels are "
+        "left empty in those frames.\n");
+    PaneContent pane = ReadPane(w.pane());
+    QVERIFY2(pane.text.endsWith(notice), qPrintable(pane.text));
+    QCOMPARE(pane.colours.right(notice.size()), Repeat(QLatin1Char('Y'), notice));
+    QCOMPARE(pane.text.count(QStringLiteral("held no number")), 1);
+
+    w.open(log);  // once a run
+    QCOMPARE(ReadPane(w.pane()).text.count(QStringLiteral("held no number")), 2);
+  }
+
   // A problem told at the start of a run stays in view after it, not the
   // last of the lines that followed.
   void firstRedMessageOfARunIsInView() {

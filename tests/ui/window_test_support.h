@@ -101,7 +101,7 @@ inline QByteArray FrameLines(int count) {
 }
 
 // The pane's text, and beside it one letter per character for its colour:
-// B blue, R red, ? anything else; a line break stands as itself in both.
+// B blue, R red, Y yellow, ? anything else; a line break stands as itself in both.
 // The line each run starts with is left out (withSeparators keeps it, as S).
 struct PaneContent {
   QString text;
@@ -112,6 +112,7 @@ inline QChar ColourCode(const QColor& colour) {
   if (colour == FromBgr(WindowRunObserver::kEchoColour)) return QLatin1Char('B');
   if (colour == FromBgr(WindowRunObserver::kMessageColour)) return QLatin1Char('R');
   if (colour == FromBgr(WindowRunObserver::kSeparatorColour)) return QLatin1Char('S');
+  if (colour == FromBgr(WindowRunObserver::kNoticeColour)) return QLatin1Char('Y');
   return QLatin1Char('?');
 }
 

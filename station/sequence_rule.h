@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "decoder/log_time.h"
+
+namespace orva {
+
+// How far a report may come behind the highest number of its pass and still be
+// a late one (reordering or a duplicate), and how far a step down to 000 or
+// 001 may reach and still be a wrap with a gap rather than a reset.
+inline constexpr int kShortStep = 10;
+// A pass ends after a silence longer than this (seconds), unless told otherwise.
+inline constexpr long long kDefaultPassGap = 600;
+
+// Numbers first, first + 1, … (after 999 comes 000), count of them.
+struct SequenceGap {
+  int first = 0;
+  int count = 0;
+  std::optional<UtcTime> time;  // when the report after the gap was received
+};
+struct SequenceDuplicate {
+  int number = 0;
+  std::optional<UtcTime> time;
+};
+struct SequenceReset {
+  int from = 0;  // the number before the counter started again
+  int to = 0;
+  std::optional<UtcTime> time;
+};
+
+// The continuity of one pass of one sender, or of all its passes together.
+struct PassSummary {
+  std::optional<UtcTime> firstTime;
+  std::optional<UtcTime> lastTime;
+  int firstSequence = -1;  // the first and last numeric sequence received; -1 when none was
+  int lastSequence = -1;
+  long long reports = 0;
+  long long inOrder = 0;    // one more than the highest number before (the first of a pass too)
+  long long missing = 0;    // numbers never received, summed over `gaps`
+  long long reordered = 0;  // late reports that filled a gap or came before the pass's first
+  long long duplicates = 0;
+  long long resets = 0;
+  long long wraps = 0;       // steps across 999 to 000 that are no reset
+  long long nonNumeric = 0;  // sequence fields that are not three digits
+  std::vector<SequenceGap> gaps;
+  std::vector<SequenceDuplicate> duplicateList;
+  std::vector<SequenceReset> resetList;
+};
+
+// The continuity rule over the reports of one sender, in the order received.
+// A pass ends when no report came for longer than the pass gap; continuity is
+// not carried across that silence. Within a pass, with d how far the number is
+// ahead of the pass's highest number so far (counting on from 999 to 000):
+//   d = 0                            a duplicate
+//   up to kShortStep behind          late: it fills a missing number
+//                                    (reordered), or it was received before (a
+//                                    duplicate)
+//   000 or 001 below the highest,    a reset: the counter started again
+//   more than kShortStep ahead
+//   any other d                      d - 1 numbers are missing (one gap); when
+//                                    the step passes 999 it is also a wrap
+// The first report of a later pass is a reset when it is 000 or 001 and lower
+// than the last number of the pass before; otherwise it starts afresh.
+class SequenceTracker {
+ public:
+  explicit SequenceTracker(long long passGapSeconds = kDefaultPassGap) : passGap_(passGapSeconds) {}
+
+  // A report's three-character sequence field and when it was received.
+  void Add(std::string_view field, const std::optional<UtcTime>& time);
+
+  const std::vector<PassSummary>& passes() const { return passes_; }
+  // Every pass added up, lists joined in order.
+  PassSummary Whole() const;
+
+ private:
+  void StartPass(const std::optional<UtcTime>& time);
+  void Step(int n, const std::optional<UtcTime>& time);
+  void FillLate(int n, PassSummary& pass);
+
+  long long passGap_;
+  std::vector<PassSummary> passes_;
+  std::optional<UtcTime> lastTime_;
+  int head_ = -1;  // the highest number of the current pass, counting across wraps
+  int lastOfPreviousPass_ = -1;
+  // Within the current pass: which numbers were received, which are missing.
+  std::vector<bool> received_ = std::vector<bool>(1000);
+  std::vector<bool> missing_ = std::vector<bool>(1000);
+};
+
+}  // namespace orva

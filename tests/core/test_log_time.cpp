@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/decode_command.h"
+#include "decoder/line_fields.h"
+#include "decoder/log_time.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string UtcOf(const std::string& line, const LogZone& zone = {}) {
+  const std::optional<UtcTime> time = LogTimeToUtc(LineTime(line), zone);
+  return time ? UtcText(*time) : "";
+}
+
+TEST(LogTime, TimeUtcOverTheLineFormsTheProgramRecognises) {
+  struct Case {
+    const char* line;
+    const char* utc;
+  };
+  const Case cases[] = {
+      {"2026-12-13 04:26:33 ORVA-1>APRS:T#001", "2026-12-13T04:26:33Z"},
+      {"2026/12/13 04:26:33 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13T04:26:33Z ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13T04:26:33.250Z ORVA-1>APRS", "2026-12-13T04:26:33.250Z"},
+      {"2026-12-13T05:26:33+01:00 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13 00:26:33-0400 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13 06:26:33+02 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13 04:26:33 UTC ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"[2026-12-13 04:26:33] ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"[2026/12/13 04:26:33.5] ORVA-1>APRS", "2026-12-13T04:26:33.5Z"},
+      {"2027-01-01T00:30:00+01:00 x", "2026-12-31T23:30:00Z"},  // across the year
+      {"2024-02-29 12:00:00 x", "2024-02-29T12:00:00Z"},
+      {"2026-12-13 23:59:60Z x", "2026-12-14T00:00:00Z"},  // a leap second
+      {"ORVA-1>APRS:T#001", ""},                           // no time
+      {"2026-02-30 04:26:33 x", ""},                       // no such day
+      {"Dec 13 04:26:33 x", ""},                           // no year
+  };
+  for (const Case& c : cases) EXPECT_EQ(UtcOf(c.line), c.utc) << c.line;
+  // A Unix time is UTC by definition.
+  EXPECT_EQ(UtcText(*LogTimeToUtc("1797135993", {})), "2026-12-13T04:26:33Z");
+  EXPECT_EQ(UtcText(*LogTimeToUtc("1797135993.12", {})), "2026-12-13T04:26:33.12Z");
+}
+
+TEST(LogTime, ATimeWithoutAZoneIsInTheLogsZone) {
+  LogZone zone;
+  std::string why;
+  ASSERT_TRUE(ParseLogZone("+05:30", zone, &why));
+  EXPECT_EQ(UtcOf("2026-12-13 10:00:00 x", zone), "2026-12-13T04:30:00Z");
+  EXPECT_EQ(UtcOf("2026-12-13 10:00:00Z x", zone), "2026-12-13T10:00:00Z");  // its own zone wins
+  ASSERT_TRUE(ParseLogZone("-0330", zone, &why));
+  EXPECT_EQ(UtcOf("2026-12-13 00:00:00 x", zone), "2026-12-13T03:30:00Z");
+  ASSERT_TRUE(ParseLogZone("UTC", zone, &why));
+  EXPECT_EQ(UtcOf("2026-12-13 00:00:00 x", zone), "2026-12-13T00:00:00Z");
+
+  EXPECT_FALSE(ParseLogZone("Nowhere/City", zone, &why));
+  EXPECT_NE(why.find("unknown zone 'Nowhere/City'"), std::string::npos);
+  EXPECT_FALSE(ParseLogZone("../../etc/passwd", zone, &why));
+  EXPECT_FALSE(ParseLogZone("+25:00", zone, &why));
+  EXPECT_FALSE(ParseLogZone("", zone, &why));
+
+  if (!ParseLogZone("Europe/Berlin", zone, &why)) GTEST_SKIP() << "no zone database";
+  EXPECT_EQ(UtcOf("2026-12-13 05:26:33 x", zone), "2026-12-13T04:26:33Z");  // winter, +01
+  EXPECT_EQ(UtcOf("2026-07-01 06:00:00 x", zone), "2026-07-01T04:00:00Z");  // summer, +02
+}
+
+TEST(LogTime, BoundsTakeADateAloneOrATimeWithoutSeconds) {
+  const LogZone utc;
+  EXPECT_EQ(UtcText(*ParseTimeBound("2026-12-13", utc)), "2026-12-13T00:00:00Z");
+  EXPECT_EQ(UtcText(*ParseTimeBound("2026-12-13T04:26", utc)), "2026-12-13T04:26:00Z");
+  EXPECT_EQ(UtcText(*ParseTimeBound("2026-12-13 04:26+01:00", utc)), "2026-12-13T03:26:00Z");
+  EXPECT_EQ(UtcText(*ParseTimeBound("2026-12-13T04:26:33.5Z", utc)), "2026-12-13T04:26:33.5Z");
+  for (const char* bad : {"", "yesterday", "2026-13-01", "2026-12-13T4:26", "2026-12-13T04:26:3",
+                          "2026-12-13T04:26:33 junk"}) {
+    EXPECT_FALSE(ParseTimeBound(bad, utc).has_value()) << bad;
+  }
+}
+
+struct CommandResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandResult Decode(std::vector<std::string> args) {
+  args.insert(args.begin(), "orva-decode");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outBuf = nullptr;
+  char* errBuf = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBuf, &outSize);
+  std::FILE* err = open_memstream(&errBuf, &errSize);
+  CommandResult result;
+  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(outBuf, outSize);
+  result.err.assign(errBuf, errSize);
+  std::free(outBuf);
+  std::free(errBuf);
+  return result;
+}
+
+constexpr const char* kDay =
+    "2026-12-12 23:59:59 ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n"
+    "ORVA-1 beacon 001 without a time\r\n"
+    "2026-12-13 00:00:00 ORVA-1>APRS:T#002,1,2,3,4,5,00000000\r\n"
+    "ORVA-1 beacon 002 without a time\r\n"
+    "2026-12-13 04:26:33.5 ORVA-1>APRS:T#003,1,2,3,4,5,00000000\r\n"
+    "2026-12-14 00:00:00 ORVA-1>APRS:T#004,1,2,3,4,5,00000000\r\n";
+
+TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", kDay);
+  struct Case {
+    std::vector<std::string> range;
+    const char* sequences;
+  };
+  const Case cases[] = {
+      {{"--since", "2026-12-13", "--until", "2026-12-14"}, "002,003,"},
+      {{"--since", "2026-12-13T00:00:00Z"}, "002,003,004,"},
+      {{"--until", "2026-12-13"}, "001,"},
+      {{"--since", "2026-12-13T04:26:33.5"}, "003,004,"},
+      {{"--since", "2026-12-13T04:26:33.6"}, "004,"},
+      {{"--until", "2026-12-13T04:26:33.5"}, "001,002,"},
+      {{"--since", "2026-12-13T01:00:00+01:00", "--until", "2026-12-13T01:00:01+01:00"}, "002,"},
+      // The log's zone holds for its times and for the bounds alike.
+      {{"--log-zone", "+01:00", "--since", "2026-12-13T00:00"}, "002,003,004,"},
+      {{"--log-zone", "+01:00", "--since", "2026-12-13T00:00:01"}, "003,004,"},
+      {{"--log-zone", "+01:00", "--since", "2026-12-13T00:00Z"}, "003,004,"},
+      {{"--since", "2026-12-15"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.range;
+    for (const char* a : {"--columns", "sequence", "--raw", "--tlm"}) args.emplace_back(a);
+    args.push_back(dir / "pass.txt");
+    const CommandResult r = Decode(args);
+    std::string sequences;
+    for (std::size_t at = r.out.find('\n'); at + 1 < r.out.size(); at = r.out.find('\n', at + 1)) {
+      sequences += r.out.substr(at + 1, 3) + ",";
+    }
+    const std::string what = ::testing::PrintToString(c.range);
+    EXPECT_EQ(sequences, c.sequences) << what;
+    // The RAW file holds the same lines, and a timeless line goes with the one before it.
+    const std::string raw = ReadFile(dir / "pass.raw");
+    for (const char* n : {"001", "002", "003", "004"}) {
+      EXPECT_EQ(raw.find(std::string("T#") + n) != std::string::npos,
+                std::string(c.sequences).find(n) != std::string::npos)
+          << what << n;
+    }
+    for (const char* n : {"001", "002"}) {
+      EXPECT_EQ(raw.find(std::string("beacon ") + n) != std::string::npos,
+                std::string(c.sequences).find(n) != std::string::npos)
+          << what << " beacon " << n;
+    }
+    const std::string tlm = ReadFile(dir / "pass.tlm");
+    EXPECT_EQ(tlm.find("T#003") != std::string::npos,
+              std::string(c.sequences).find("003") != std::string::npos)
+        << what;
+  }
+  const CommandResult stats = Decode({"--stats", "--format", "jsonl", "--since", "2026-12-13",
+                                      "--until", "2026-12-14", dir / "pass.txt"});
+  EXPECT_NE(stats.out.find("\"reports\":2,\"lines_out_of_range\":3,"), std::string::npos)
+      << stats.out;
+  EXPECT_NE(stats.out.find("\"first_time\":\"2026-12-13T00:00:00Z\",\"last_time\":"
+                           "\"2026-12-13T04:26:33.5Z\""),
+            std::string::npos)
+      << stats.out;
+}
+
+TEST(TimeRange, BadBoundsAreUsageErrors) {
+  TempDir dir;
+  WriteFile(dir / "pass.txt", kDay);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--since", "today"},
+           {"--until", "2026-12-13T25:00"},
+           {"--since", "2026-12-14", "--until", "2026-12-13"},
+           {"--since", "2026-12-13", "--until", "2026-12-13"},
+           {"--log-zone", "Atlantis"},
+           {"--pass-gap", "0"},
+           {"--pass-gap", "ten"},
+       }) {
+    std::vector<std::string> full = args;
+    full.push_back(dir / "pass.txt");
+    const CommandResult r = Decode(full);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("orva-decode: ")) << r.err;
+  }
+  const CommandResult utc =
+      Decode({"--columns", "time_utc,time", "--format", "jsonl", dir / "pass.txt"});
+  EXPECT_TRUE(
+      utc.out.starts_with("{\"time_utc\":\"2026-12-12T23:59:59Z\",\"time\":"
+                          "\"2026-12-12 23:59:59\"}\n"))
+      << utc.out;
+}
+
+}  // namespace
+}  // namespace orva
