@@ -57,10 +57,14 @@ bench: deps
 	./bench/run-bench $(BENCH_BUILD)
 	./bench/run-station-bench $(BENCH_BUILD)
 
-# libFuzzer targets of the decoding core, built with clang in a build folder of their own.
+# libFuzzer targets of the decoding core, built with clang in a build folder of their own (a
+# folder left from when fuzz/ was a project of its own is set up anew).
 fuzz-build: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$$' $(FUZZ_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(FUZZ_BUILD); fi
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DORVA_BUILD_FUZZ=ON \
+	  -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
 	./fuzz/run-targets $(FUZZ_BUILD) $(FUZZ_SECONDS)
