@@ -15,9 +15,8 @@
 #include "face_diagram.h"
 #include "form1.h"
 #include "info/fonts.h"
+#include "info/twips.h"
 #include "message_pane.h"
-#include "mono_font.h"
-#include "twips.h"
 #include "value_grid.h"
 #include "vb_color.h"
 
