@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <limits>
 
 #include "channel_chart.h"
@@ -60,17 +61,6 @@ QString SpokenWithText(QStringView what, const QString& shown) {
   const QString text = shown.simplified();
   return text.isEmpty() ? what.toString() : what.toString() + QStringLiteral(": ") + text;
 }
-
-class RunGuard {
- public:
-  explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunGuard() { flag_ = false; }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -147,7 +137,7 @@ void Form1::OpenLogFile(const QString& path) {
 }
 
 void Form1::DecodeLogFile(const QString& path) {
-  RunGuard guard(runInProgress_);
+  const QScopedValueRollback running(runInProgress_, true);
   WaitCursor wait;
 
   orva::RunSettings settings;
