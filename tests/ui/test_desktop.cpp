@@ -245,6 +245,11 @@ class DesktopTest : public QObject {
         << QStringList{"--", "--help"} << A::OpenWindow
         << QDir::current().absoluteFilePath(QStringLiteral("--help"));
     QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << QString();
+    QTest::newRow("unknown single-dash word")
+        << QStringList{"pass.txt", "-bogus"} << A::UsageError << QString();
+    QTest::newRow("a log named -") << QStringList{"-"} << A::OpenWindow
+                                   << QDir::current().absoluteFilePath(QStringLiteral("-"));
+    QTest::newRow("an empty log name") << QStringList{""} << A::UsageError << QString();
     QTest::newRow("two logs") << QStringList{"a.txt", "b.txt"} << A::UsageError << QString();
   }
 
