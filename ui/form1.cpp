@@ -32,8 +32,6 @@ namespace orva {
 
 namespace {
 
-constexpr int kChartLabelRowLimit = 200;
-
 // The hourglass for the length of a run, also when the run ends early.
 class WaitCursor {
  public:
@@ -281,7 +279,6 @@ void Form1::ShowChannelHistory(int channel) {
       row.present = false;
     }
     if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    if (n <= kChartLabelRowLimit) row.label = row.frame;
     rows.append(std::move(row));
   }
   chart_->SetRows(std::move(rows), channel);
