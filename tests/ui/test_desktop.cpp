@@ -33,7 +33,7 @@
 #include "ui/window_placement.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(orva::CommandLine::Action)
 

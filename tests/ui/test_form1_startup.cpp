@@ -15,7 +15,7 @@
 #include "info/info_dialog.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(QRect)
 
