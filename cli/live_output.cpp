@@ -34,7 +34,7 @@ LiveOutput::LiveOutput(std::FILE* out, StopSignals& stop) : out_(out), stop_(sto
     // original (the shell, the other commands of a pipeline). Sockets cannot
     // be opened so; they get the short writes below.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    own_.reset(::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    own_.Reset(::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
 }
 

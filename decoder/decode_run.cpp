@@ -63,13 +63,13 @@ DecodeSession::~DecodeSession() = default;
 bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
   // cannot be read never costs the user an earlier run's side files.
-  logFd_.reset(::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC));
+  logFd_.Reset(::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC));
   return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
 bool DecodeSession::Open(int fd) {
   standardInput_ = true;
-  logFd_.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  logFd_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
@@ -142,7 +142,7 @@ void DecodeSession::Line(std::string_view line) {
       record = &state_.Records[static_cast<std::size_t>(frame)];
     } else if (settings_.numberPastLimit) {
       frame = ++frameNumber_;
-      scratch_.Written.reset();
+      scratch_.written.reset();
       record = &scratch_;
     } else {
       ++result_.reportsBeyondLimit;

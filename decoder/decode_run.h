@@ -100,7 +100,7 @@ class DecodeSession {
   int logDescriptor() const { return logFd_.get(); }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
-  int ReleaseLogDescriptor() { return logFd_.release(); }
+  int ReleaseLogDescriptor() { return logFd_.Release(); }
 
   void Line(std::string_view line);
   void ReadFailed(int error);

@@ -59,7 +59,7 @@ class DiskFile final : public OutputFile {
   }
 
   bool Close() override {
-    if (::close(fd_.release()) != 0) {
+    if (::close(fd_.Release()) != 0) {
       error_ = errno;
       return false;
     }

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    std::to_chars(number, number + sizeof number, frame).ptr);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].kind == ColumnKind::Frame) FUZZ_CHECK(records[1][i] == frameText);
-    if (columns[i].kind == ColumnKind::Channel && !record.Written.test(columns[i].channel)) {
+    if (columns[i].kind == ColumnKind::Channel && !record.written.test(columns[i].channel)) {
       FUZZ_CHECK(records[1][i].empty());
     }
   }

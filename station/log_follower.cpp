@@ -105,7 +105,7 @@ bool LogFollower::FollowableLog() {
 
 bool LogFollower::Open() {
   if (!session_.Open()) return false;
-  logFd_.reset(session_.ReleaseLogDescriptor());
+  logFd_.Reset(session_.ReleaseLogDescriptor());
   // The TLM header is on the disk from the start.
   session_.WriteSideFilesThrough();
   Watch();
@@ -231,7 +231,7 @@ bool LogFollower::CheckLogFile() {
                     " was replaced; the old file was read to its end, reading the new file from "
                     "its beginning");
   reader_.reset();
-  logFd_.reset(fresh);  // closing the old file frees its disk space when it was deleted
+  logFd_.Reset(fresh);  // closing the old file frees its disk space when it was deleted
   replacedAt_.reset();
   Watch();
   StartReader();

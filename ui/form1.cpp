@@ -238,7 +238,7 @@ void Form1::ShowRecord(int slot) {
   // box stays empty rather than showing a 0 that was never measured.
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const auto channel = static_cast<std::size_t>(i);
-    grid_->SetValue(i, record.Written.test(channel)
+    grid_->SetValue(i, record.written.test(channel)
                            ? DisplayValue(record.Values[channel], decimalPoint)
                            : QString());
   }
@@ -274,7 +274,7 @@ void Form1::ShowChannelHistory(int channel) {
       const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
       row.value = record.Values[static_cast<std::size_t>(channel)];
       // A frame whose report did not carry the channel has no point.
-      row.present = record.Written.test(static_cast<std::size_t>(channel));
+      row.present = record.written.test(static_cast<std::size_t>(channel));
     } else {
       row.present = false;
     }

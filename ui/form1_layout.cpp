@@ -169,13 +169,13 @@ void Form1::buildLayout() {
                               QStringLiteral("Log file"));
   SetColours(text3_[1], FromBgr(kDesignButtonFace), FromBgr(kBlack));
 
-  buildMenus();
-  buildTabOrder();
+  BuildMenus();
+  BuildTabOrder();
 }
 
 // Satellite field, frame list, the channel buttons (one stop, arrows within),
 // "show all values", Exit. The window opens with the frame list focused.
-void Form1::buildTabOrder() {
+void Form1::BuildTabOrder() {
   QList<QWidget*> chain = {combo2_, combo1_};
   for (int i = 0; i < orva::kChannelCount; ++i) chain.append(grid_->row(i).option);
   chain.append({check1_, commandExit_});
@@ -183,7 +183,7 @@ void Form1::buildTabOrder() {
   combo1_->setFocus();
 }
 
-void Form1::buildMenus() {
+void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
 
