@@ -181,9 +181,9 @@ TEST(StoreReport, AFieldWithoutANumberLeavesItsChannelNotCarried) {
     TelemetryRecord slot;
     slot.Values.fill(-7.25);  // what an earlier report of a show-all run left
     EXPECT_EQ(StoreReport(c.report, slot), c.notCarried) << c.report;
-    EXPECT_EQ(slot.Written.to_ulong(), c.written) << c.report;
+    EXPECT_EQ(slot.written.to_ulong(), c.written) << c.report;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
-      if (!slot.Written.test(i)) {
+      if (!slot.written.test(i)) {
         EXPECT_EQ(slot.Values[i], -7.25) << c.report << " channel " << i;
       }
     }
