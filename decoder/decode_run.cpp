@@ -58,26 +58,24 @@ DecodeSession::DecodeSession(std::string logPath, RunSettings settings, DecoderS
       observer_(observer),
       files_(files) {}
 
-DecodeSession::~DecodeSession() {
-  if (logFd_ >= 0) ::close(logFd_);
-}
+DecodeSession::~DecodeSession() = default;
 
 bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
   // cannot be read never costs the user an earlier run's side files.
-  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  return OpenLogged(logFd_ < 0 ? errno : 0);
+  logFd_.Reset(::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC));
+  return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
 bool DecodeSession::Open(int fd) {
   standardInput_ = true;
-  logFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  return OpenLogged(logFd_ < 0 ? errno : 0);
+  logFd_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
 bool DecodeSession::OpenLogged(int openError) {
   struct stat logStat {};
-  if (openError == 0 && ::fstat(logFd_, &logStat) != 0) openError = errno;
+  if (openError == 0 && ::fstat(logFd_.get(), &logStat) != 0) openError = errno;
   if (openError == 0 && S_ISDIR(logStat.st_mode)) openError = EISDIR;
   if (openError != 0) {
     observer_.Message("Cannot open the log " + logPath_ + ": " + std::strerror(openError) + "\n");
@@ -144,7 +142,7 @@ void DecodeSession::Line(std::string_view line) {
       record = &state_.Records[static_cast<std::size_t>(frame)];
     } else if (settings_.numberPastLimit) {
       frame = ++frameNumber_;
-      scratch_.Written.reset();
+      scratch_.written.reset();
       record = &scratch_;
     } else {
       ++result_.reportsBeyondLimit;

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "about.h"
+#include "unique_fd.h"
 
 namespace orva {
 
@@ -24,17 +26,14 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 
 class DiskFile final : public OutputFile {
  public:
-  explicit DiskFile(int fd) : fd_(fd) {}
-  ~DiskFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit DiskFile(UniqueFd fd) : fd_(std::move(fd)) {}
 
   // `bytes` is always whole lines. When the disk refuses part of them, the file
   // is cut back to the last complete line so no half line is left behind.
   bool Write(std::string_view bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
         continue;
@@ -43,7 +42,7 @@ class DiskFile final : public OutputFile {
       error_ = n < 0 ? errno : ENOSPC;
       const std::size_t lineEnd = bytes.substr(0, done).rfind('\n');
       const std::size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-      if (::ftruncate(fd_, static_cast<off_t>(size_ + keep)) != 0) {
+      if (::ftruncate(fd_.get(), static_cast<off_t>(size_ + keep)) != 0) {
         // Nothing more can be done; the message already names the failure.
       }
       return false;
@@ -54,15 +53,13 @@ class DiskFile final : public OutputFile {
 
   bool Sync() override {
     // EINVAL: a device such as /dev/null has nothing to keep.
-    if (::fdatasync(fd_) == 0 || errno == EINVAL) return true;
+    if (::fdatasync(fd_.get()) == 0 || errno == EINVAL) return true;
     error_ = errno;
     return false;
   }
 
   bool Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd_.Release()) != 0) {
       error_ = errno;
       return false;
     }
@@ -72,7 +69,7 @@ class DiskFile final : public OutputFile {
   std::string errorText() const override { return std::strerror(error_); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::size_t size_ = 0;
   int error_ = 0;
 };
@@ -82,32 +79,32 @@ class DiskFileFactory final : public OutputFileFactory {
   std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) override {
     // Not truncated on opening: a file another run is writing must be left
     // exactly as it is, so it is emptied only once its lock is held.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
       *error = std::strerror(errno);
       return nullptr;
     }
     // A device (/dev/null) has no length and nothing to mix up: used as it is.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return std::make_unique<DiskFile>(fd);
+    if (::fstat(fd.get(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      return std::make_unique<DiskFile>(std::move(fd));
+    }
     int failure = 0;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EINTR) {
         failure = errno;
         break;
       }
     }
     if (failure == EWOULDBLOCK) {
-      ::close(fd);
       *error = kSideFileLocked;
       return nullptr;
     }
     // A file system without locks (some network mounts) still gets its file.
     if (failure == 0 || failure == ENOLCK || failure == EOPNOTSUPP) {
-      if (::ftruncate(fd, 0) == 0) return std::make_unique<DiskFile>(fd);
+      if (::ftruncate(fd.get(), 0) == 0) return std::make_unique<DiskFile>(std::move(fd));
       failure = errno;
     }
-    ::close(fd);
     *error = std::strerror(failure);
     return nullptr;
   }

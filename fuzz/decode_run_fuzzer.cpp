@@ -114,7 +114,7 @@ const orva::DecoderState& OldState() {
       record.Report = "old " + std::to_string(s);
       record.StatusBits = "old";
       for (int c = 0; c < orva::kChannelCount; ++c) record.Values[c] = -1000.5 - c - 100.0 * s;
-      record.Written.set();
+      record.written.set();
     }
     state.FrameCount = 1234;
     return state;
@@ -128,7 +128,7 @@ void CheckSlot(const orva::TelemetryRecord& record, const ReferenceSlot& expecte
   for (int c = 0; c < orva::kChannelCount; ++c) {
     FUZZ_CHECK(orva::fuzz::SameValue(record.Values[c], expected.values[c]));
   }
-  FUZZ_CHECK(record.Written == expected.written);
+  FUZZ_CHECK(record.written == expected.written);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(orva::fuzz::SameValue(record.Values[c], scratch.values[c]));
         }
       }
-      FUZZ_CHECK(record.Written == scratch.written);
+      FUZZ_CHECK(record.written == scratch.written);
     }
   }
   for (std::size_t s = 0; s < state.Records.size(); ++s) {

@@ -17,6 +17,7 @@
 
 #include "check.h"
 #include "decoder/line_reader.h"
+#include "decoder/unique_fd.h"
 #include "reference.h"
 
 namespace {
@@ -25,15 +26,14 @@ using orva::LineReader;
 using orva::fuzz::ReferenceLine;
 
 struct MemoryFile {
-  MemoryFile() : fd(::memfd_create("orva-fuzz-log", MFD_CLOEXEC)) { FUZZ_CHECK(fd >= 0); }
-  ~MemoryFile() { ::close(fd); }
+  MemoryFile() : fd(::memfd_create("orva-fuzz-log", MFD_CLOEXEC)) { FUZZ_CHECK(fd.valid()); }
   // pwrite leaves the read offset alone, so the reader sees the file grow.
   void Append(std::string_view bytes) {
-    FUZZ_CHECK(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(size)) ==
+    FUZZ_CHECK(::pwrite(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(size)) ==
                static_cast<ssize_t>(bytes.size()));
     size += bytes.size();
   }
-  int fd;
+  orva::UniqueFd fd;
   std::size_t size = 0;
 };
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     MemoryFile log;
     log.Append(input);
-    LineReader reader(log.fd, blockSize);
+    LineReader reader(log.fd.get(), blockSize);
     std::vector<std::string> lines;
     Drain(reader, lines);
     CheckSame(lines, expected, expected.size());
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     MemoryFile log;
-    LineReader reader(log.fd, blockSize);
+    LineReader reader(log.fd.get(), blockSize);
     reader.HoldPartialLastLine(true);
     std::vector<std::string> lines;
     std::size_t written = 0;

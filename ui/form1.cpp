@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <QScopedValueRollback>
 #include <limits>
 
 #include "appearance.h"
@@ -36,7 +37,6 @@ namespace orva {
 
 namespace {
 
-constexpr int kChartLabelRowLimit = 200;
 // The channel every run charts at its end.
 constexpr int kRunChannel = 1;
 
@@ -67,17 +67,6 @@ QString SpokenWithText(QStringView what, const QString& shown) {
   const QString text = shown.simplified();
   return text.isEmpty() ? what.toString() : what.toString() + QStringLiteral(": ") + text;
 }
-
-class RunGuard {
- public:
-  explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunGuard() { flag_ = false; }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -164,7 +153,7 @@ void Form1::ReloadLogFile() {
 }
 
 void Form1::DecodeLogFile(const QString& path) {
-  RunGuard guard(runInProgress_);
+  const QScopedValueRollback running(runInProgress_, true);
   WaitCursor wait;
 
   orva::RunSettings settings;
@@ -287,7 +276,7 @@ void Form1::ShowRecord(int slot) {
   // box stays empty rather than showing a 0 that was never measured.
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const auto channel = static_cast<std::size_t>(i);
-    grid_->SetValue(i, record.Written.test(channel)
+    grid_->SetValue(i, record.written.test(channel)
                            ? DisplayValue(record.Values[channel], decimalPoint)
                            : QString());
   }
@@ -330,12 +319,11 @@ void Form1::ShowChannelHistory(int channel) {
       const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
       row.value = record.Values[static_cast<std::size_t>(channel)];
       // A frame whose report did not carry the channel has no point.
-      row.present = record.Written.test(static_cast<std::size_t>(channel));
+      row.present = record.written.test(static_cast<std::size_t>(channel));
     } else {
       row.present = false;
     }
     if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    if (n <= kChartLabelRowLimit) row.label = row.frame;
     rows.append(std::move(row));
   }
   chart_->SetRows(std::move(rows), channel);

@@ -35,7 +35,11 @@ class ValueGrid;
 class WindowRunObserver;
 
 // The main window. It owns the decoder's state for the life of the program,
-// every control, and all wiring between them.
+// every control, and all wiring between them. Form1, its controls' objectNames
+// (Combo1, Text2, ...), ShowRecord, ShowChannelHistory, Load, InitChannelTable
+// and DecodeLogFile are fixed names and keep their form, as do buildLayout()
+// and connectSignals(), the one place the parts are laid out and the one place
+// they are wired (README, Contributing).
 class Form1 : public QMainWindow {
   Q_OBJECT
 
@@ -77,11 +81,11 @@ class Form1 : public QMainWindow {
 
  private:
   void buildLayout();
-  void buildMenus();
-  void buildTabOrder();
+  void BuildMenus();
+  void BuildTabOrder();
+  void connectSignals();
   void OpenDroppedLog(const QString& path);
   void ClearDisplay();
-  void connectSignals();
   void Load();
 
   void InitChannelTable();

@@ -21,9 +21,8 @@
 #include "frame_list.h"
 #include "growing_area.h"
 #include "info/fonts.h"
+#include "info/twips.h"
 #include "message_pane.h"
-#include "mono_font.h"
-#include "twips.h"
 #include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -197,14 +196,14 @@ void Form1::buildLayout() {
   SetColours(text3_[1], FromBgr(kDesignButtonFace), FromBgr(kBlack));
   inner->Follow(text3_[1], text3_[1]->geometry(), {0, 1, 1, 0});
 
-  buildMenus();
-  buildTabOrder();
+  BuildMenus();
+  BuildTabOrder();
 }
 
 // In reading order: the report box, the satellite field, the frame list, the
 // channel buttons (one stop, arrows within), the chart, the pane, "show all
 // values", Exit. The window opens with the frame list focused.
-void Form1::buildTabOrder() {
+void Form1::BuildTabOrder() {
   // The report box can be read and selected from the keyboard too.
   text3_[0]->setFocusPolicy(Qt::StrongFocus);
   QList<QWidget*> chain = {text3_[0], combo2_, combo1_};
@@ -218,7 +217,7 @@ QSize Form1::DefaultSize() const {
   return QSize(kInnerWidth, kInnerHeight + menuBar()->sizeHint().height());
 }
 
-void Form1::buildMenus() {
+void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
 

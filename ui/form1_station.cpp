@@ -170,7 +170,6 @@ void Form1::ShowStationHistory(int channel) {
         row.present = true;
       }
     }
-    if (n <= 200) row.label = row.frame;
     rows.append(std::move(row));
   }
   chart_->SetRows(std::move(rows), channel);

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "twips.h"
+#include "info/twips.h"
 #include "value_box.h"
 #include "vb_color.h"
 

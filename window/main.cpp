@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/app_icon.h"
+#include "app_icon.h"
 #include "ui/appearance.h"
 #include "ui/channel_chart.h"
 #include "ui/command_line.h"

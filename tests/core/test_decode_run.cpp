@@ -92,10 +92,10 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   EXPECT_EQ(state->FrameCount, 3);
   EXPECT_EQ(state->Records[1].Values[12], 10);  // new, type 01
   EXPECT_EQ(state->Records[1].Values[0], 0);    // the first run's value is gone
-  EXPECT_EQ(state->Records[1].Written, std::bitset<kChannelCount>(0b11111000000000000));
+  EXPECT_EQ(state->Records[1].written, std::bitset<kChannelCount>(0b11111000000000000));
   EXPECT_EQ(state->Records[7].Report, "");
   EXPECT_EQ(state->Records[7].Values[0], 0);
-  EXPECT_TRUE(state->Records[7].Written.none());
+  EXPECT_TRUE(state->Records[7].written.none());
 
   // Show-all gathers from an empty slot 0 too.
   RunSettings showAll;
@@ -103,7 +103,7 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   Decode(Log("all.txt", "ORVA-1 T#002,100,2,3,4,5,01000000\r\n"), showAll);
   Decode(Log("all2.txt", "ORVA-1 T#002,1,2,3,4,5,10000000\r\n"), showAll);
   EXPECT_EQ(state->Records[0].Values[12], 0);
-  EXPECT_EQ(state->Records[0].Written.count(), 5u);
+  EXPECT_EQ(state->Records[0].written.count(), 5u);
 }
 
 TEST_F(DecodeRunTest, EndsWithTheNoFramesMessage) {
@@ -160,7 +160,7 @@ TEST_F(DecodeRunTest, AReportWithFewerThanSevenFieldsIsListed) {
   EXPECT_EQ(run.observer.frames, std::vector<int>{1});
   EXPECT_EQ(state->Records[1].Report, "T#001,1,2,3");
   EXPECT_EQ(state->Records[1].StatusBits, "");
-  EXPECT_TRUE(state->Records[1].Written.none());
+  EXPECT_TRUE(state->Records[1].written.none());
 }
 
 TEST_F(DecodeRunTest, NoLimitOnLineLengthOrReportPosition) {

@@ -129,6 +129,8 @@ TEST(SideFile, ACutShortWriteLeavesOnlyWholeLines) {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "decoder/unique_fd.h"
+
 namespace orva {
 namespace {
 
@@ -136,12 +138,11 @@ namespace {
 class HeldLock {
  public:
   explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(::flock(fd_.get(), LOCK_EX | LOCK_NB), 0);
   }
-  ~HeldLock() { ::close(fd_); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
 };
 
 TEST(SideFile, ALockedFileIsLeftExactlyAsItWas) {

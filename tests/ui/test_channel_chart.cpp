@@ -7,7 +7,7 @@
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -91,7 +91,7 @@ class ChannelChartTest : public QObject {
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
       QCOMPARE(w.chart()->row(i).present, i == 1);
-      QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
+      QCOMPARE(w.chart()->rowLabel(i), QString::number(i + 1));
     }
     QCOMPARE(w.chart()->row(1).value, 10.0);
   }
@@ -112,7 +112,7 @@ class ChannelChartTest : public QObject {
 
     QCOMPARE(w.chart()->rowCount(), frames);
     for (int i = 0; i < frames; ++i) {
-      QCOMPARE(w.chart()->row(i).label, labelled ? QString::number(i + 1) : QString());
+      QCOMPARE(w.chart()->rowLabel(i), labelled ? QString::number(i + 1) : QString());
       QCOMPARE(w.chart()->row(i).frame, QString::number(i + 1));
     }
     // The frame axis has numbers however many rows carry labels.

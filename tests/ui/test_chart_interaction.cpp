@@ -15,7 +15,7 @@
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "ui/dark_palette.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -82,7 +82,7 @@ class DecodingRunTest : public QObject {
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
       QCOMPARE(w.chart()->row(i).present, i == 0);
-      QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
+      QCOMPARE(w.chart()->rowLabel(i), QString::number(i + 1));
     }
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }

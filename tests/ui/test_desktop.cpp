@@ -33,7 +33,7 @@
 #include "ui/window_placement.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(orva::CommandLine::Action)
 
@@ -247,6 +247,11 @@ class DesktopTest : public QObject {
         << QStringList{"--", "--help"} << A::OpenWindow
         << QDir::current().absoluteFilePath(QStringLiteral("--help"));
     QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << QString();
+    QTest::newRow("unknown single-dash word")
+        << QStringList{"pass.txt", "-bogus"} << A::UsageError << QString();
+    QTest::newRow("a log named -") << QStringList{"-"} << A::OpenWindow
+                                   << QDir::current().absoluteFilePath(QStringLiteral("-"));
+    QTest::newRow("an empty log name") << QStringList{""} << A::UsageError << QString();
     QTest::newRow("two logs") << QStringList{"a.txt", "b.txt"} << A::UsageError << QString();
   }
 

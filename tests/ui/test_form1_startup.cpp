@@ -20,7 +20,7 @@
 #include "ui/window_placement.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(QRect)
 

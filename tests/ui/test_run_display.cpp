@@ -19,7 +19,7 @@
 #include "ui/value_box.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -79,7 +79,7 @@ class RunDisplayTest : public QObject {
     // Channel 1 is charted at the end of the run: frame 1 did not carry it.
     QCOMPARE(w.chart()->rowCount(), 2);
     QCOMPARE(w.chart()->row(0).data, QString());
-    QCOMPARE(w.chart()->row(0).label, QStringLiteral("1"));
+    QCOMPARE(w.chart()->rowLabel(0), QStringLiteral("1"));
     QCOMPARE(w.chart()->row(1).data, orva::DisplayValue(orva::TempFromCounts(150)));
     QVERIFY(!w.chart()->row(0).present);
     QVERIFY(w.chart()->row(1).present);

@@ -23,7 +23,7 @@
 #include "ui/vb_color.h"
 #include "ui/window_run_observer.h"
 
-namespace orva::test {
+namespace orva::testing {
 
 // A window whose file dialog answers with the paths a test gives it, one per
 // "Open Text File"; "" stands for a cancelled dialog.
@@ -146,4 +146,4 @@ inline QString Repeat(QChar code, const QString& like) {
   return out;
 }
 
-}  // namespace orva::test
+}  // namespace orva::testing
