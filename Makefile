@@ -10,7 +10,7 @@ SAN_GUI    ?= $(if $(filter true,$(CI)),ON,OFF)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build run test check-deps test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke \
+.PHONY: all deps deps-window build run test check-deps test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke \
         install uninstall package clean
 
 all: build
@@ -18,14 +18,21 @@ all: build
 deps:
 	@./scripts/install-deps
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What the window alone needs to be built and to run.
+deps-window:
+	@./scripts/install-deps --window
 
-build: deps $(BUILD)/CMakeCache.txt
+# A folder first set up by make run builds no tests (it has no test framework yet); make build
+# and make test turn them on.
+$(BUILD)/CMakeCache.txt: | deps-window
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_BUILD_TESTS=OFF
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the window, not every test program: the first window comes up much sooner.
-run: deps $(BUILD)/CMakeCache.txt
+run: deps-window $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target orva-decoder
 	./$(BUILD)/bin/orva-decoder
 
@@ -57,10 +64,14 @@ bench: deps
 	./bench/run-bench $(BENCH_BUILD)
 	./bench/run-station-bench $(BENCH_BUILD)
 
-# libFuzzer targets of the decoding core, built with clang in a build folder of their own.
+# libFuzzer targets of the decoding core, built with clang in a build folder of their own (a
+# folder left from when fuzz/ was a project of its own is set up anew).
 fuzz-build: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$$' $(FUZZ_BUILD)/CMakeCache.txt; then \
+	  rm -rf $(FUZZ_BUILD); fi
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DORVA_BUILD_FUZZ=ON \
+	  -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build
 	./fuzz/run-targets $(FUZZ_BUILD) $(FUZZ_SECONDS)

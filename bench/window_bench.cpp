@@ -149,6 +149,30 @@ int main(int argc, char* argv[]) {
   std::printf("chart click to its frame shown, median of %zu: %.2f ms (one 60 Hz frame; %s)\n",
               clicks.size(), MedianMs(clicks), qPrintable(position->text()));
 
+  // Enlarging the window from its default size to 1920 x 1080 in steps, as a
+  // drag does, with every one of the 2,500 rows a point: each step lays the
+  // window out again and draws all of it.
+  chart->SetRows(rows, 1);
+  const QSize from = window.DefaultSize();
+  const QSize to(1920, 1080);
+  constexpr int kResizeSteps = 40;
+  std::vector<double> resizes;
+  for (int i = 1; i <= kResizeSteps; ++i) {
+    const QSize size(from.width() + (to.width() - from.width()) * i / kResizeSteps,
+                     from.height() + (to.height() - from.height()) * i / kResizeSteps);
+    const auto begin = Clock::now();
+    window.resize(size);
+    QCoreApplication::processEvents();
+    window.repaint();
+    resizes.push_back(Seconds(Clock::now() - begin));
+  }
+  std::printf(
+      "window resize step toward 1920 x 1080 with %d chart points, drawn, median of %zu: %.2f ms "
+      "(one 60 Hz frame)\n",
+      chart->rowCount(), resizes.size(), MedianMs(resizes));
+  window.resize(from);
+  QCoreApplication::processEvents();
+
   std::printf("peak memory (VmHWM) after the run: %.1f MB\n", PeakKilobytes() / 1024.0);
 
   // Successive runs: the window keeps what a run needs and nothing of the

@@ -197,17 +197,23 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
   return {};
 }
 
-}  // namespace
-
-ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOptions& options) {
-  options.settings.writeRaw = false;
-  options.settings.writeTlm = false;
-  bool optionsEnded = false;
+// What the command line said, read without judging how the options combine.
+struct ReadArguments {
+  ParsedArguments parsed;
   bool columnsGiven = false;
   bool sideDirGiven = false;
+  // Which columns there are depends on --station, which may come later.
+  std::string columnList;
+  // Read once the whole line is known: --log-zone may come after them.
   std::optional<std::string> sinceText;
   std::optional<std::string> untilText;
-  std::string columnList;
+};
+
+ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& options) {
+  options.settings.writeRaw = false;
+  options.settings.writeTlm = false;
+  ReadArguments read;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == kStandardInput) {
@@ -233,14 +239,18 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       target = true;
       return true;
     };
+    const auto stop = [&read](ParsedArguments parsed) {
+      read.parsed = std::move(parsed);
+      return read;
+    };
     bool help = false;
     bool version = false;
     if (name == "--" && !hasValue) {
       optionsEnded = true;
     } else if (flag("--help", help, "-h")) {
-      return {Request::Help, {}};
+      return stop({Request::Help, {}});
     } else if (flag("--version", version, "-V")) {
-      return {Request::Version, {}};
+      return stop({Request::Version, {}});
     } else if (flag("--show-all", options.settings.showAll) ||
                flag("--raw", options.settings.writeRaw) ||
                flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
@@ -248,70 +258,75 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
                flag("--source-only", options.settings.sourceOnly) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
     } else if (name == "--station") {
-      if (!takeValue()) return Error("option --station needs a CALL");
-      if (value.empty()) return Error("option --station needs a CALL that is not empty");
+      if (!takeValue()) return stop(Error("option --station needs a CALL"));
+      if (value.empty()) return stop(Error("option --station needs a CALL that is not empty"));
       options.station = std::string(value);
     } else if (name == "--profile") {
-      if (!takeValue()) return Error("option --profile needs a FILE");
-      if (value.empty()) return Error("option --profile needs a FILE that is not empty");
+      if (!takeValue()) return stop(Error("option --profile needs a FILE"));
+      if (value.empty()) return stop(Error("option --profile needs a FILE that is not empty"));
       options.profile = std::string(value);
     } else if (name == "--satellite") {
-      if (!takeValue()) return Error("option --satellite needs a NAME");
-      if (value.empty()) return Error("option --satellite needs a NAME that is not empty");
+      if (!takeValue()) return stop(Error("option --satellite needs a NAME"));
+      if (value.empty()) return stop(Error("option --satellite needs a NAME that is not empty"));
       options.settings.designator = std::string(value);
     } else if (name == "--format") {
-      if (!takeValue()) return Error("option --format needs csv or jsonl");
+      if (!takeValue()) return stop(Error("option --format needs csv or jsonl"));
       if (value == "csv") {
         options.format = Format::Csv;
       } else if (value == "jsonl") {
         options.format = Format::Jsonl;
       } else {
-        return Error("unknown format '" + std::string(value) + "' (use csv or jsonl)");
+        return stop(Error("unknown format '" + std::string(value) + "' (use csv or jsonl)"));
       }
     } else if (name == "--columns") {
-      if (!takeValue()) return Error("option --columns needs a LIST");
-      // Which columns there are depends on --station, which may come later.
-      columnList = std::string(value);
+      if (!takeValue()) return stop(Error("option --columns needs a LIST"));
       // Each name stands for one column: a repeated one would give JSON keys
       // twice, which readers take in different ways.
       std::set<std::string_view> names;
       for (std::string_view rest = value;;) {
         const std::size_t comma = rest.find(',');
         if (!names.insert(rest.substr(0, comma)).second) {
-          return Error("column '" + std::string(rest.substr(0, comma)) +
-                       "' is given twice in --columns");
+          return stop(Error("column '" + std::string(rest.substr(0, comma)) +
+                            "' is given twice in --columns"));
         }
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
       }
-      columnsGiven = true;
+      read.columnList = std::string(value);
+      read.columnsGiven = true;
     } else if (name == "--pass-gap") {
-      if (!takeValue()) return Error("option --pass-gap needs a TIME");
+      if (!takeValue()) return stop(Error("option --pass-gap needs a TIME"));
       if (!ParsePassGap(value, options.passGapSeconds)) {
-        return Error("--pass-gap '" + std::string(value) +
-                     "' is no time (use minutes, or a number with s, m or h: 90s, 15m, 1h)");
+        return stop(Error("--pass-gap '" + std::string(value) +
+                          "' is no time (use minutes, or a number with s, m or h: 90s, 15m, 1h)"));
       }
     } else if (name == "--log-zone") {
-      if (!takeValue()) return Error("option --log-zone needs a ZONE");
+      if (!takeValue()) return stop(Error("option --log-zone needs a ZONE"));
       std::string why;
-      if (!ParseLogZone(value, options.zone, &why)) return Error("--log-zone: " + why);
+      if (!ParseLogZone(value, options.zone, &why)) return stop(Error("--log-zone: " + why));
     } else if (name == "--since" || name == "--until") {
-      if (!takeValue()) return Error("option " + std::string(name) + " needs a TIME");
-      (name == "--since" ? sinceText : untilText) = std::string(value);
+      if (!takeValue()) return stop(Error("option " + std::string(name) + " needs a TIME"));
+      (name == "--since" ? read.sinceText : read.untilText) = std::string(value);
     } else if (name == "--side-dir") {
-      if (!takeValue()) return Error("option --side-dir needs a DIR");
-      if (value.empty()) return Error("option --side-dir needs a DIR that is not empty");
+      if (!takeValue()) return stop(Error("option --side-dir needs a DIR"));
+      if (value.empty()) return stop(Error("option --side-dir needs a DIR that is not empty"));
       options.settings.sideDir = std::string(value);
-      sideDirGiven = true;
+      read.sideDirGiven = true;
     } else {
-      return Error("unknown option '" + std::string(arg) + "'");
+      return stop(Error("unknown option '" + std::string(arg) + "'"));
     }
   }
+  return read;
+}
 
+// The options that cannot go together, judged on the words alone. The values
+// that depend on other options are read here too: the times on --log-zone,
+// the column names on --station.
+ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& read) {
   if (options.logs.empty()) return Error("no LOG given");
-  // Read once the whole line is known: --log-zone may come after them.
-  for (auto [text, bound, option] : {std::tuple{&sinceText, &options.settings.since, "--since"},
-                                     std::tuple{&untilText, &options.settings.until, "--until"}}) {
+  for (auto [text, bound, option] :
+       {std::tuple{&read.sinceText, &options.settings.since, "--since"},
+        std::tuple{&read.untilText, &options.settings.until, "--until"}}) {
     if (!*text) continue;
     *bound = ParseTimeBound(**text, options.zone);
     if (!*bound) {
@@ -325,25 +340,25 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
     return Error("--until must be later than --since");
   }
   options.settings.zone = options.zone;
-  if (std::string error = CheckStationOptions(options, columnList, columnsGiven); !error.empty()) {
+  if (std::string error = CheckStationOptions(options, read.columnList, read.columnsGiven);
+      !error.empty()) {
     return Error(error);
   }
-  if (columnsGiven && options.station.empty()) {
+  if (read.columnsGiven && options.station.empty()) {
     std::string bad;
-    if (!ParseColumns(columnList, options.columns, &bad)) {
+    if (!ParseColumns(read.columnList, options.columns, &bad)) {
       return Error(
           (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
           " in --columns; the columns are: " + ColumnNames());
     }
   }
-  options.log = options.logs.front();
   const auto together = [](const char* a, const char* b) {
     return Error(std::string(a) + " and " + b + " cannot be used together");
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
   if (options.settings.showAll && options.stats) return together("--show-all", "--stats");
   if (options.settings.showAll && options.allFrames) return together("--show-all", "--all-frames");
-  if (options.stats && columnsGiven) return together("--columns", "--stats");
+  if (options.stats && read.columnsGiven) return together("--columns", "--stats");
   int standardInputs = 0;
   for (const std::string& log : options.logs) standardInputs += log == kStandardInput ? 1 : 0;
   if (standardInputs > 1) return Error("standard input (-) can be read only once");
@@ -351,14 +366,20 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   if (options.follow && standardInputs > 0) {
     return Error("--follow needs a log file, not standard input (-)");
   }
-  if (standardInputs > 0 && !sideDirGiven &&
+  if (standardInputs > 0 && !read.sideDirGiven &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
   }
+  return {};
+}
+
+// What only the file system can tell: whether the side folder is one, whether
+// a log is a pipe or a device, and whether two logs' side files are the same.
+ParsedArguments CheckFileSystem(const DecodeOptions& options, const ReadArguments& read) {
   // A pipe or a device is read as a log (a feed, a process substitution), but
   // its name says nothing about where side files belong: they need --side-dir.
   // (--follow refuses such a log in any case, and says so itself.)
-  if (!sideDirGiven && !options.follow &&
+  if (!read.sideDirGiven && !options.follow &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     for (const std::string& log : options.logs) {
       struct stat st {};
@@ -369,7 +390,7 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
       }
     }
   }
-  if (sideDirGiven) {
+  if (read.sideDirGiven) {
     struct stat st {};
     if (::stat(options.settings.sideDir.c_str(), &st) != 0) {
       return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(errno));
@@ -380,6 +401,19 @@ ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOp
   }
   if (std::string clash = SameSideFiles(options); !clash.empty()) return Error(clash);
   return {};
+}
+
+}  // namespace
+
+ParsedArguments ParseDecodeArguments(int argc, const char* const* argv, DecodeOptions& options) {
+  const ReadArguments read = ReadCommandLine(argc, argv, options);
+  if (read.parsed.request != Request::Run) return read.parsed;
+  if (ParsedArguments combined = CheckCombinations(options, read);
+      combined.request != Request::Run) {
+    return combined;
+  }
+  options.log = options.logs.front();
+  return CheckFileSystem(options, read);
 }
 
 }  // namespace orva

@@ -11,7 +11,6 @@
 
 #include "decode_arguments.h"
 #include "decode_options.h"
-#include "decoder/about.h"
 #include "decoder/line_reader.h"
 #include "distinct_files.h"
 #include "exit_status.h"
@@ -205,9 +204,8 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     case Request::Help:
       return PrintAll(kDecodeUsage, out, err);
     case Request::Version:
-      return PrintAll(std::string("orva-decode (") + about::kTitle + ") Version " +
-                          about::kVersion + "    (" + about::kVersionDate + ")\n",
-                      out, err);
+      // The package's version, as command-line tools print it.
+      return PrintAll(std::string("orva-decode ") + ORVA_PACKAGE_VERSION + "\n", out, err);
     case Request::Run:
       break;
   }

@@ -34,13 +34,11 @@ LiveOutput::LiveOutput(std::FILE* out, StopSignals& stop) : out_(out), stop_(sto
     // original (the shell, the other commands of a pipeline). Sockets cannot
     // be opened so; they get the short writes below.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    own_ = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    own_.Reset(::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
 }
 
-LiveOutput::~LiveOutput() {
-  if (own_ >= 0) ::close(own_);
-}
+LiveOutput::~LiveOutput() = default;
 
 LiveOutput::Result LiveOutput::WaitForRoom(std::optional<Clock::time_point> deadline) {
   for (;;) {
@@ -52,7 +50,8 @@ LiveOutput::Result LiveOutput::WaitForRoom(std::optional<Clock::time_point> dead
       timeout = static_cast<int>(std::min<long long>(left, kWaitSliceMs));
     }
     // After a stop, only the deadline counts: the last rows get their chance.
-    pollfd fds[2] = {{own_ >= 0 ? own_ : fd_, POLLOUT, 0}, {deadline ? -1 : stop_.fd(), POLLIN, 0}};
+    pollfd fds[2] = {{own_.valid() ? own_.get() : fd_, POLLOUT, 0},
+                     {deadline ? -1 : stop_.fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -78,12 +77,12 @@ LiveOutput::Result LiveOutput::Write(std::string& bytes,
   Result result = Result::Written;
   while (done < bytes.size()) {
     std::size_t size = bytes.size() - done;
-    if (!regular_ && own_ < 0) {
+    if (!regular_ && !own_.valid()) {
       result = WaitForRoom(deadline);
       if (result != Result::Written) break;
       size = std::min(size, kChunk);
     }
-    const ssize_t n = ::write(own_ >= 0 ? own_ : fd_, bytes.data() + done, size);
+    const ssize_t n = ::write(own_.valid() ? own_.get() : fd_, bytes.data() + done, size);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

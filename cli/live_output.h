@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "decoder/unique_fd.h"
 #include "stop_signals.h"
 
 namespace orva {
@@ -38,7 +39,7 @@ class LiveOutput {
   std::FILE* out_;
   StopSignals& stop_;
   int fd_ = -1;
-  int own_ = -1;  // fd_'s file opened anew, non-blocking; -1 when that failed
+  UniqueFd own_;  // fd_'s file opened anew, non-blocking; none when that failed
   bool regular_ = true;
   int error_ = 0;
 };

@@ -7,6 +7,7 @@ namespace orva {
 
 inline constexpr int kChannelCount = 20;
 
+// Name and Unit are fixed names and keep their form (README, Contributing).
 struct ChannelInfo {
   std::string Name;  // always 19 characters: the words padded with blanks
   std::string Unit;  // UTF-8 ("°C", "V", "mA", "sec")

@@ -77,9 +77,7 @@ DecodeSession::DecodeSession(std::string logPath, RunSettings settings, DecoderS
       observer_(observer),
       files_(files) {}
 
-DecodeSession::~DecodeSession() {
-  if (logFd_ >= 0) ::close(logFd_);
-}
+DecodeSession::~DecodeSession() = default;
 
 bool DecodeSession::Open() {
   // The log is opened before any side file is created, so that a log that
@@ -87,19 +85,19 @@ bool DecodeSession::Open() {
   // Non-blocking where only a regular file will do: opening a named pipe
   // would otherwise wait for its writer.
   const int nonBlocking = settings_.regularLogOnly ? O_NONBLOCK : 0;
-  logFd_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking);
-  return OpenLogged(logFd_ < 0 ? errno : 0);
+  logFd_.Reset(::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking));
+  return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
 bool DecodeSession::Open(int fd) {
   standardInput_ = true;
-  logFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  return OpenLogged(logFd_ < 0 ? errno : 0);
+  logFd_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return OpenLogged(logFd_.valid() ? 0 : errno);
 }
 
 bool DecodeSession::OpenLogged(int openError) {
   struct stat logStat {};
-  if (openError == 0 && ::fstat(logFd_, &logStat) != 0) openError = errno;
+  if (openError == 0 && ::fstat(logFd_.get(), &logStat) != 0) openError = errno;
   if (openError == 0 && S_ISDIR(logStat.st_mode)) openError = EISDIR;
   if (openError == 0 && settings_.regularLogOnly && !S_ISREG(logStat.st_mode)) {
     observer_.Message("Cannot open the log " + logPath_ + ": it is " +
@@ -197,7 +195,7 @@ void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
     record = &state_.Records[static_cast<std::size_t>(frame)];
   } else if (settings_.numberPastLimit) {
     frame = ++frameNumber_;
-    scratch_.Written.reset();
+    scratch_.written.reset();
     record = &scratch_;
   } else {
     ++result_.reportsBeyondLimit;

@@ -7,6 +7,7 @@
 #include "log_time.h"
 #include "record_store.h"
 #include "side_files.h"
+#include "unique_fd.h"
 
 namespace orva {
 
@@ -107,14 +108,10 @@ class DecodeSession {
   // The same for a log that is already open, such as standard input: the
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
-  int logDescriptor() const { return logFd_; }
+  int logDescriptor() const { return logFd_.get(); }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
-  int ReleaseLogDescriptor() {
-    const int fd = logFd_;
-    logFd_ = -1;
-    return fd;
-  }
+  int ReleaseLogDescriptor() { return logFd_.Release(); }
 
   // One line; or a piece of a long one (continues: more of it follows), as
   // LineReader gives them.
@@ -143,7 +140,7 @@ class DecodeSession {
   DecoderState& state_;
   RunObserver& observer_;
   OutputFileFactory& files_;
-  int logFd_ = -1;
+  UniqueFd logFd_;
   bool standardInput_ = false;
   SideFile tlm_;
   SideFile raw_;

@@ -112,7 +112,7 @@ void AppendTimeUtc(std::string& out, const RowSource& row) {
 }
 
 bool Written(const TelemetryRecord& record, int channel) {
-  return record.Written.test(static_cast<std::size_t>(channel));
+  return record.written.test(static_cast<std::size_t>(channel));
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ int StoreReport(std::string_view report, TelemetryRecord& slot) {
       continue;
     }
     slot.Values[cell.channel] = value;
-    slot.Written.set(cell.channel);
+    slot.written.set(cell.channel);
   }
   return notCarried;
 }

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "about.h"
+#include "unique_fd.h"
 
 namespace orva {
 
@@ -93,16 +95,13 @@ int TakeLock(const std::string& lockPath, std::string* error) {
 class FileWriter : public OutputFile {
  public:
   FileWriter(int fd, bool cutToWholeLines) : fd_(fd), cutToWholeLines_(cutToWholeLines) {}
-  ~FileWriter() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   // When the disk refuses part of the bytes, a file that is written through is
   // cut back to its last complete line so no half line is left behind.
   bool Write(std::string_view bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
         continue;
@@ -112,7 +111,7 @@ class FileWriter : public OutputFile {
       if (cutToWholeLines_) {
         const std::size_t lineEnd = bytes.substr(0, done).rfind('\n');
         const std::size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-        if (::ftruncate(fd_, static_cast<off_t>(size_ + keep)) != 0) {
+        if (::ftruncate(fd_.get(), static_cast<off_t>(size_ + keep)) != 0) {
           // Nothing more can be done; the message already names the failure.
         }
       }
@@ -124,15 +123,13 @@ class FileWriter : public OutputFile {
 
   bool Sync() override {
     // EINVAL: a device such as /dev/null has nothing to keep.
-    if (::fdatasync(fd_) == 0 || errno == EINVAL) return true;
+    if (::fdatasync(fd_.get()) == 0 || errno == EINVAL) return true;
     error_ = errno;
     return false;
   }
 
   bool Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd_.Release()) != 0) {
       error_ = errno;
       return false;
     }
@@ -140,8 +137,8 @@ class FileWriter : public OutputFile {
   }
 
   bool Truncate(std::size_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
-        ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0 ||
+        ::lseek(fd_.get(), static_cast<off_t>(size), SEEK_SET) < 0) {
       error_ = errno;
       return false;
     }
@@ -155,7 +152,7 @@ class FileWriter : public OutputFile {
   void SetError(int error) { error_ = error; }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   bool cutToWholeLines_;
   std::size_t size_ = 0;
   int error_ = 0;

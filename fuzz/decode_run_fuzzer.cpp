@@ -123,7 +123,7 @@ const orva::DecoderState& OldState() {
       record.Report = "old " + std::to_string(s);
       record.StatusBits = "old";
       for (int c = 0; c < orva::kChannelCount; ++c) record.Values[c] = -1000.5 - c - 100.0 * s;
-      record.Written.set();
+      record.written.set();
     }
     state.FrameCount = 1234;
     return state;
@@ -137,7 +137,7 @@ void CheckSlot(const orva::TelemetryRecord& record, const ReferenceSlot& expecte
   for (int c = 0; c < orva::kChannelCount; ++c) {
     FUZZ_CHECK(orva::fuzz::SameValue(record.Values[c], expected.values[c]));
   }
-  FUZZ_CHECK(record.Written == expected.written);
+  FUZZ_CHECK(record.written == expected.written);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(orva::fuzz::SameValue(record.Values[c], scratch.values[c]));
         }
       }
-      FUZZ_CHECK(record.Written == scratch.written);
+      FUZZ_CHECK(record.written == scratch.written);
     }
   }
   for (std::size_t s = 0; s < state.Records.size(); ++s) {
@@ -327,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(pieceObserver.stored.size() == observer.stored.size());
   for (std::size_t i = 0; i < observer.stored.size(); ++i) {
     FUZZ_CHECK(pieceObserver.stored[i].record.Report == observer.stored[i].record.Report);
-    FUZZ_CHECK(pieceObserver.stored[i].record.Written == observer.stored[i].record.Written);
+    FUZZ_CHECK(pieceObserver.stored[i].record.written == observer.stored[i].record.written);
   }
   FUZZ_CHECK(ReadFile(pieces / tlmPath.filename()) == ReadFile(tlmPath));
   FUZZ_CHECK(ReadFile(pieces / rawPath.filename()) == ReadFile(rawPath));

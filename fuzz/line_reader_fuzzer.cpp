@@ -20,6 +20,7 @@
 
 #include "check.h"
 #include "decoder/line_reader.h"
+#include "decoder/unique_fd.h"
 #include "reference.h"
 
 namespace {
@@ -28,15 +29,14 @@ using orva::LineReader;
 using orva::fuzz::ReferenceLine;
 
 struct MemoryFile {
-  MemoryFile() : fd(::memfd_create("orva-fuzz-log", MFD_CLOEXEC)) { FUZZ_CHECK(fd >= 0); }
-  ~MemoryFile() { ::close(fd); }
+  MemoryFile() : fd(::memfd_create("orva-fuzz-log", MFD_CLOEXEC)) { FUZZ_CHECK(fd.valid()); }
   // pwrite leaves the read offset alone, so the reader sees the file grow.
   void Append(std::string_view bytes) {
-    FUZZ_CHECK(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(size)) ==
+    FUZZ_CHECK(::pwrite(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(size)) ==
                static_cast<ssize_t>(bytes.size()));
     size += bytes.size();
   }
-  int fd;
+  orva::UniqueFd fd;
   std::size_t size = 0;
 };
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     MemoryFile log;
     log.Append(input);
-    LineReader reader(log.fd, blockSize, maxLine);
+    LineReader reader(log.fd.get(), blockSize, maxLine);
     std::vector<std::string> lines;
     std::string partial;
     Drain(reader, maxLine, lines, partial);
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     MemoryFile log;
-    LineReader reader(log.fd, blockSize, maxLine);
+    LineReader reader(log.fd.get(), blockSize, maxLine);
     reader.HoldPartialLastLine(true);
     std::vector<std::string> lines;
     std::string partial;

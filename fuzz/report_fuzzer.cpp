@@ -16,7 +16,7 @@ orva::TelemetryRecord OldSlot() {
   slot.Report = "old report";
   slot.StatusBits = "old bits";
   for (int i = 0; i < orva::kChannelCount; ++i) slot.Values[i] = -1000.25 - i;
-  slot.Written = 0b10100000000000000101;
+  slot.written = 0b10100000000000000101;
   return slot;
 }
 
@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < orva::kChannelCount; ++i) {
     FUZZ_CHECK(orva::fuzz::SameValue(slot.Values[i], expected.values[i]));
   }
-  FUZZ_CHECK(slot.Written == (OldSlot().Written | expected.written));
+  FUZZ_CHECK(slot.written == (OldSlot().written | expected.written));
   return 0;
 }

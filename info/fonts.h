@@ -9,4 +9,8 @@ namespace orva {
 // pixels because the boxes are fixed in pixels, whatever the screen's dots per inch.
 QFont MsSansSerif(qreal points, bool bold = false);
 
+// "Courier" of the original layout: Liberation Mono has the widths of Courier New; DejaVu Sans
+// Mono is the fallback. Sized in pixels like MsSansSerif.
+QFont CourierFont(qreal points);
+
 }  // namespace orva

@@ -13,17 +13,11 @@
 #include "link_label.h"
 #include "links.h"
 #include "spacecraft.h"
+#include "twips.h"
 
 namespace orva {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
-               height / kTwipsPerPixel);
-}
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, const QRect& box) {
   auto* label = new QLabel(text, parent);
@@ -46,16 +40,16 @@ InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFont(MsSansSerif(8.25));
-  setFixedSize(6345 / kTwipsPerPixel, 3510 / kTwipsPerPixel);
+  setFixedSize(TwipsToPx(6345), TwipsToPx(3510));
 
   const QString homepage = QString::fromUtf8(about::kHomepage);
   const QString email = QString::fromUtf8(about::kEmail);
 
-  AddLabel(this, "Label1", QString::fromUtf8(about::kTitle), Twips(120, 240, 3375, 375))
+  AddLabel(this, "Label1", QString::fromUtf8(about::kTitle), TwipsRect(120, 240, 3375, 375))
       ->setFont(MsSansSerif(12, true));
-  AddLabel(this, "Label3", QString::fromUtf8(about::kCopyright), Twips(120, 720, 3015, 255));
-  QLabel* credit =
-      AddLabel(this, "Label8", QString::fromUtf8(about::kAuthorCredit), Twips(120, 1080, 735, 255));
+  AddLabel(this, "Label3", QString::fromUtf8(about::kCopyright), TwipsRect(120, 720, 3015, 255));
+  QLabel* credit = AddLabel(this, "Label8", QString::fromUtf8(about::kAuthorCredit),
+                            TwipsRect(120, 1080, 735, 255));
   credit->setFont(MsSansSerif(8.25, true));
   QPalette creditPalette = credit->palette();
   creditPalette.setColor(QPalette::WindowText, Qt::black);
@@ -63,32 +57,32 @@ InfoDialog::InfoDialog(QWidget* parent) : QDialog(parent) {
 
   auto* frame = new QGroupBox(this);
   frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setGeometry(Twips(120, 1440, 3135, 615));
-  AddLabel(frame, "Label2", VersionLine(), Twips(120, 240, 2895, 255))
+  frame->setGeometry(TwipsRect(120, 1440, 3135, 615));
+  AddLabel(frame, "Label2", VersionLine(), TwipsRect(120, 240, 2895, 255))
       ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  AddLabel(this, "Label6", QStringLiteral("Homepage:"), Twips(120, 2280, 855, 255));
+  AddLabel(this, "Label6", QStringLiteral("Homepage:"), TwipsRect(120, 2280, 855, 255));
   auto* homepageLink = new LinkLabel(homepage, this);
   homepageLink->setObjectName(QStringLiteral("Label4"));
-  homepageLink->setGeometry(Twips(1080, 2280, 1815, 255));
+  homepageLink->setGeometry(TwipsRect(1080, 2280, 1815, 255));
   // The handlers pass their own fixed texts; the captions only show them.
   connect(homepageLink, &LinkLabel::clicked, this, [homepage] { OpenLink(homepage); });
 
-  AddLabel(this, "Label7", QStringLiteral("e-mail:"), Twips(120, 2640, 615, 255));
+  AddLabel(this, "Label7", QStringLiteral("e-mail:"), TwipsRect(120, 2640, 615, 255));
   auto* mailLink = new LinkLabel(email, this);
   mailLink->setObjectName(QStringLiteral("Label5"));
-  mailLink->setGeometry(Twips(1080, 2640, 1815, 255));
+  mailLink->setGeometry(TwipsRect(1080, 2640, 1815, 255));
   connect(mailLink, &LinkLabel::clicked, this, [email] { SendMail(email); });
 
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("Image1"));
   picture->setPixmap(QPixmap::fromImage(InfoPicture()));
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  picture->setGeometry(Twips(3360, 120, 2895, 2865));
+  picture->setGeometry(TwipsRect(3360, 120, 2895, 2865));
 
   auto* ok = new QPushButton(QStringLiteral("Ok"), this);
   ok->setObjectName(QStringLiteral("Command1"));
-  ok->setGeometry(Twips(4920, 3000, 1215, 375));
+  ok->setGeometry(TwipsRect(4920, 3000, 1215, 375));
   connect(ok, &QPushButton::clicked, this, &QWidget::close);
   ok->setFocus();
 }

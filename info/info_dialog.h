@@ -6,9 +6,10 @@ class QKeyEvent;
 
 namespace orva {
 
-// The Info window: title, author, copyright, version line, picture and the two links. It is
-// laid out in twips like the rest of the program, at 15 twips to the pixel. Its window icon is
-// the application's, which the program sets at start.
+// The Info window, Form2 by its objectName (a fixed name, as are its controls'
+// Label1 ... Image1): title, author, copyright, version line, picture and the two links. It is laid
+// out in twips like the rest of the program, at 15 twips to the pixel. Its window icon is the
+// application's, which the program sets at start.
 class InfoDialog : public QDialog {
   Q_OBJECT
 

@@ -58,8 +58,6 @@ LogFollower::LogFollower(std::string log, RunSettings settings, DecoderState& st
 
 LogFollower::~LogFollower() {
   reader_.reset();
-  if (logFd_ >= 0) ::close(logFd_);
-  if (inotify_ >= 0) ::close(inotify_);
 }
 
 LogFollower::Status LogFollower::Step(long maxLines) {
@@ -114,7 +112,7 @@ bool LogFollower::FollowableLog() {
 
 bool LogFollower::Open() {
   if (!session_.Open()) return false;
-  logFd_ = session_.ReleaseLogDescriptor();
+  logFd_.Reset(session_.ReleaseLogDescriptor());
   // The TLM header is on the disk from the start.
   session_.WriteSideFilesThrough();
   Watch();
@@ -124,25 +122,26 @@ bool LogFollower::Open() {
 }
 
 void LogFollower::Watch() {
-  if (inotify_ < 0) return;
-  if (fileWatch_ >= 0) inotify_rm_watch(inotify_, fileWatch_);
-  fileWatch_ = inotify_add_watch(inotify_, log_.c_str(),
+  if (!inotify_.valid()) return;
+  if (fileWatch_ >= 0) inotify_rm_watch(inotify_.get(), fileWatch_);
+  fileWatch_ = inotify_add_watch(inotify_.get(), log_.c_str(),
                                  IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
   // A successor of a rotated log, or a log that did not exist yet.
   if (folderWatch_ < 0) {
-    folderWatch_ = inotify_add_watch(inotify_, FolderOf(log_).c_str(), IN_CREATE | IN_MOVED_TO);
+    folderWatch_ =
+        inotify_add_watch(inotify_.get(), FolderOf(log_).c_str(), IN_CREATE | IN_MOVED_TO);
   }
 }
 
 void LogFollower::DrainNotes() {
-  if (inotify_ < 0) return;
+  if (!inotify_.valid()) return;
   alignas(inotify_event) char events[4096];
-  while (::read(inotify_, events, sizeof events) > 0) {
+  while (::read(inotify_.get(), events, sizeof events) > 0) {
   }
 }
 
 void LogFollower::StartReader() {
-  reader_ = std::make_unique<LineReader>(logFd_);
+  reader_ = std::make_unique<LineReader>(logFd_.get());
   reader_->HoldPartialLastLine(true);
 }
 
@@ -202,11 +201,11 @@ bool LogFollower::CheckLogFile() {
   switchAt_.reset();
   struct stat now {};
   struct stat atPath {};
-  if (::fstat(logFd_, &now) != 0) return false;
-  const off_t position = ::lseek(logFd_, 0, SEEK_CUR);
+  if (::fstat(logFd_.get(), &now) != 0) return false;
+  const off_t position = ::lseek(logFd_.get(), 0, SEEK_CUR);
   if (now.st_size < position) {
     observer_.Message(log_ + " was truncated; reading it again from its beginning");
-    ::lseek(logFd_, 0, SEEK_SET);
+    ::lseek(logFd_.get(), 0, SEEK_SET);
     replacedAt_.reset();
     StartReader();
     return true;
@@ -245,8 +244,7 @@ bool LogFollower::CheckLogFile() {
                     " was replaced; the old file was read to its end, reading the new file from "
                     "its beginning");
   reader_.reset();
-  ::close(logFd_);  // frees the old file's disk space when it was deleted
-  logFd_ = fresh;
+  logFd_.Reset(fresh);  // closing the old file frees its disk space when it was deleted
   replacedAt_.reset();
   Watch();
   StartReader();

@@ -10,6 +10,7 @@
 
 #include "decoder/decode_run.h"
 #include "decoder/line_reader.h"
+#include "decoder/unique_fd.h"
 
 namespace orva {
 
@@ -53,7 +54,7 @@ class LogFollower {
 
   // Readable when the log or its folder changed; -1 without inotify (then
   // waitMs() alone paces the follower).
-  int fd() const { return inotify_; }
+  int fd() const { return inotify_.get(); }
   // Takes the pending change notes off fd().
   void DrainNotes();
   // How long a face may wait on fd() before the next Step.
@@ -77,8 +78,8 @@ class LogFollower {
   std::string log_;
   RunObserver& observer_;
   DecodeSession session_;
-  int logFd_ = -1;
-  int inotify_ = -1;
+  UniqueFd logFd_;
+  UniqueFd inotify_;
   int fileWatch_ = -1;
   int folderWatch_ = -1;
   bool notedMissing_ = false;

@@ -51,7 +51,7 @@ void LogStats::Add(std::string_view line, const TelemetryRecord& record) {
   }
   ++s.byType[typeIndex];
   for (std::size_t i = 0; i < kChannelCount; ++i) {
-    if (!record.Written.test(i)) continue;
+    if (!record.written.test(i)) continue;
     ChannelSums& c = s.channels[i];
     const double v = record.Values[i];
     if (!std::isfinite(v)) {

@@ -192,7 +192,7 @@ void StationTelemetry::OrvaLine(long long number, std::string_view line, std::st
   row_.channels = &OrvaChannels();
   row_.channelCount = kChannelCount;
   for (int i = 0; i < kChannelCount; ++i) {
-    if (record.Written[i]) row_.values[i] = record.Values[i];
+    if (record.written[i]) row_.values[i] = record.Values[i];
   }
   // The status field is the report's seventh comma-separated field.
   std::size_t start = 0;

@@ -157,6 +157,30 @@ int ChannelChart::ValueTickLimit(double plotHeight) const {
   return std::max(2, static_cast<int>(plotHeight / (QFontMetricsF(font()).height() * 2.2)));
 }
 
+AxisTicks ChannelChart::ValueTicks(double plotHeight) const {
+  return RoundTicks(valueRange_, ValueTickLimit(plotHeight));
+}
+
+double ChannelChart::FrameLabelWidth() const {
+  return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00000")) + 12;
+}
+
+QList<int> ChannelChart::FrameTickRows(double plotWidth) const {
+  QList<int> rows;
+  const AxisTicks ticks =
+      WholeTicks(rowRange_, std::max(2, static_cast<int>(plotWidth / FrameLabelWidth())));
+  for (const double t : ticks.values) {
+    const auto row = static_cast<qsizetype>(t) - 1;
+    if (row >= 0 && row < rows_.size()) rows.append(static_cast<int>(row));
+  }
+  return rows;
+}
+
+QString ChannelChart::rowLabel(int index) const {
+  if (rowCount() > kLabelledRowLimit) return QString();
+  return rows_.at(index).frame;
+}
+
 void ChannelChart::resizeEvent(QResizeEvent* event) {
   // The number of ticks that fit changes with the height; a chart showing
   // everything keeps its ends on labelled ticks.
@@ -203,7 +227,7 @@ QRectF ChannelChart::PlotAreaIn(const QRect& area) const {
   const double height = std::max(10.0, area.height() - top - bottom);
   // Wide enough for the longest label the value axis gets at this height.
   double labelWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
-  const AxisTicks ticks = RoundTicks(valueRange_, ValueTickLimit(height));
+  const AxisTicks ticks = ValueTicks(height);
   for (const double v : ticks.values) {
     labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickLabel(v, ticks.decimals)));
   }
@@ -216,41 +240,22 @@ QRectF ChannelChart::plotArea() const {
   return PlotAreaIn(rect());
 }
 
-double ChannelChart::RowAt(double x, const QRectF& plot) const {
-  return rowRange_.low + (x - plot.left()) / plot.width() * rowRange_.span();
-}
-
-double ChannelChart::ValueAt(double y, const QRectF& plot) const {
-  return valueRange_.low + (plot.bottom() - y) / plot.height() * valueRange_.span();
-}
-
 QPointF ChannelChart::PointPosition(int row) const {
-  const QRectF plot = plotArea();
-  const double r = row + 1;
+  const PlotTransform map = TransformFor(plotArea());
   const double v = row >= 0 && row < rowCount() ? rows_[row].value : 0;
-  return {plot.left() + (r - rowRange_.low) / rowRange_.span() * plot.width(),
-          plot.bottom() - (v - valueRange_.low) / valueRange_.span() * plot.height()};
+  return {map.X(row + 1), map.Y(v)};
 }
 
 QStringList ChannelChart::rowAxisLabels() const {
   QStringList labels;
-  if (rows_.isEmpty()) return labels;
-  const QRectF plot = plotArea();
-  const QFontMetricsF fm(font());
-  const double labelWidth = fm.horizontalAdvance(QStringLiteral("00000")) + 12;
-  const AxisTicks ticks =
-      WholeTicks(rowRange_, std::max(2, static_cast<int>(plot.width() / labelWidth)));
-  for (const double t : ticks.values) {
-    const auto row = static_cast<qsizetype>(t) - 1;
-    // The entry's own text: the frame number the list shows.
-    if (row >= 0 && row < rows_.size()) labels.append(rows_[row].frame);
-  }
+  // The entry's own text: the frame number the list shows.
+  for (const int row : FrameTickRows(plotArea().width())) labels.append(rows_[row].frame);
   return labels;
 }
 
 QStringList ChannelChart::valueAxisLabels() const {
   QStringList labels;
-  const AxisTicks ticks = RoundTicks(valueRange_, ValueTickLimit(plotArea().height()));
+  const AxisTicks ticks = ValueTicks(plotArea().height());
   for (const double v : ticks.values) labels.append(TickLabel(v, ticks.decimals));
   return labels;
 }
@@ -283,15 +288,12 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
   painter.fillRect(area, Qt::white);
   const QRectF plot = PlotAreaIn(area);
   const QFontMetricsF fm(font());
-  const auto xOf = [&](double r) {
-    return plot.left() + (r - rowRange_.low) / rowRange_.span() * plot.width();
-  };
-  const auto yOf = [&](double v) {
-    return plot.bottom() - (v - valueRange_.low) / valueRange_.span() * plot.height();
-  };
+  const PlotTransform map = TransformFor(plot);
+  const auto xOf = [&map](double r) { return map.X(r); };
+  const auto yOf = [&map](double v) { return map.Y(v); };
 
   // Value axis: grid lines, labels and the unit.
-  const AxisTicks vt = RoundTicks(valueRange_, ValueTickLimit(plot.height()));
+  const AxisTicks vt = ValueTicks(plot.height());
   for (const double v : vt.values) {
     const double y = yOf(v);
     painter.setPen(kGridColour);
@@ -315,13 +317,9 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
 
   // Frame axis: the frame numbers of round rows.
   if (!rows_.isEmpty()) {
-    const double labelWidth = fm.horizontalAdvance(QStringLiteral("00000")) + 12;
-    const AxisTicks rt =
-        WholeTicks(rowRange_, std::max(2, static_cast<int>(plot.width() / labelWidth)));
-    for (const double t : rt.values) {
-      const auto row = static_cast<qsizetype>(t) - 1;
-      if (row < 0 || row >= rows_.size()) continue;
-      const double x = xOf(t);
+    const double labelWidth = FrameLabelWidth();
+    for (const int row : FrameTickRows(plot.width())) {
+      const double x = xOf(row + 1);
       painter.setPen(kGridColour);
       painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
       painter.setPen(Qt::black);

@@ -16,13 +16,12 @@ class QPainter;
 
 namespace orva {
 
-// One row of the chart: the frame-list entry it stands for, the value as the
-// value box shows it, and the row's label ("" from 201 rows on). A row whose
-// frame did not carry the channel has no data and no point.
+// One row of the chart: the frame-list entry it stands for and the value as
+// the value box shows it. A row whose frame did not carry the channel has no
+// data and no point.
 struct ChartRow {
   QString frame;
   QString data;
-  QString label;
   double value = 0;
   bool present = true;
 };
@@ -47,6 +46,12 @@ class ChannelChart : public QWidget {
 
   int rowCount() const { return static_cast<int>(rows_.size()); }
   const ChartRow& row(int index) const { return rows_.at(index); }
+  // Rows are labelled with their frame numbers while there are at most this
+  // many; a longer chart labels none. The frame axis numbers its round rows
+  // either way.
+  static constexpr int kLabelledRowLimit = 200;
+  // The row's label: its frame number, or "" in a chart of more rows.
+  QString rowLabel(int index) const;
 
   // The marked row (0-based, as the frame list counts), or -1 for none.
   void SetMarkedRow(int row);
@@ -77,10 +82,18 @@ class ChannelChart : public QWidget {
   QByteArray ValuesAsCsv() const;
 
   void SetSaveChooser(SaveChooser chooser) { chooseSave_ = std::move(chooser); }
+  // What saved pictures name besides the channel: the spacecraft and the log.
+  void SetPictureSource(const QString& spacecraft, const QString& logName);
+  // The title of a saved picture: spacecraft, channel with unit, log and the
+  // frames in view; and the file name the save dialog proposes from it.
+  QString PictureTitle() const;
+  QString ProposedFileName(const QString& suffix) const;
   QMenu* contextMenu() const { return menu_; }
   // Draws the whole chart into painter over area, as on screen without the
   // pointer's rubber band.
   void Render(QPainter& painter, const QRect& area) const;
+  // The same below a band with the picture's title, for saved pictures.
+  void RenderWithTitle(QPainter& painter, int titleHeight) const;
 
  signals:
   // The user clicked the point of this row (0-based).
@@ -106,10 +119,15 @@ class ChannelChart : public QWidget {
   void FitAxes();
   // How many value ticks fit a plot of this height.
   int ValueTickLimit(double plotHeight) const;
+  // The ticks of either axis, for the labels read back and the drawing alike:
+  // the value axis's for a plot of this height, the frame axis's as 0-based
+  // rows for a plot of this width.
+  AxisTicks ValueTicks(double plotHeight) const;
+  double FrameLabelWidth() const;
+  QList<int> FrameTickRows(double plotWidth) const;
+  PlotTransform TransformFor(const QRectF& plot) const { return {plot, rowRange_, valueRange_}; }
   void SetView(AxisRange rows, AxisRange values);
   QRectF PlotAreaIn(const QRect& area) const;
-  double RowAt(double x, const QRectF& plot) const;
-  double ValueAt(double y, const QRectF& plot) const;
   // The index in points_ of the point nearest to row r along the frame axis.
   int NearestPoint(double r) const;
   void ZoomRows(double factor, double around);
@@ -143,6 +161,8 @@ class ChannelChart : public QWidget {
   AxisRange dragValues_;
 
   SaveChooser chooseSave_;
+  QString spacecraft_;
+  QString logName_;
   QMenu* menu_;
   QAction* copyValues_;
   QAction* saveCsv_;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QRectF>
 #include <QString>
 
 namespace orva {
@@ -12,6 +13,23 @@ struct AxisRange {
   double high = 1;
   double span() const { return high - low; }
   bool operator==(const AxisRange&) const = default;
+};
+
+// The one mapping between the data (rows counted from 1, values) and the
+// pixels of a plot area, both ways.
+struct PlotTransform {
+  QRectF plot;
+  AxisRange rows;
+  AxisRange values;
+
+  double X(double row) const { return plot.left() + (row - rows.low) / rows.span() * plot.width(); }
+  double Y(double value) const {
+    return plot.bottom() - (value - values.low) / values.span() * plot.height();
+  }
+  double RowAt(double x) const { return rows.low + (x - plot.left()) / plot.width() * rows.span(); }
+  double ValueAt(double y) const {
+    return values.low + (plot.bottom() - y) / plot.height() * values.span();
+  }
 };
 
 // Round tick positions for a range: multiples of 1, 2 or 5 times a power of

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
 
 #include "channel_chart.h"
 #include "decoder/channel_table.h"
@@ -21,15 +23,63 @@ namespace orva {
 namespace {
 
 QString AskWhereToSave(QWidget* parent, const QString& caption, const QString& filter,
-                       const QString& suffix) {
+                       const QString& suffix, const QString& proposed = QString()) {
   QFileDialog dialog(parent, caption, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(suffix);
+  if (!proposed.isEmpty()) dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
 }
 
+// Room above a saved picture for its title.
+int TitleHeight(const QFont& font) {
+  return QFontMetrics(font).height() + 8;
+}
+
 }  // namespace
+
+void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& logName) {
+  spacecraft_ = spacecraft;
+  logName_ = logName;
+}
+
+QString ChannelChart::PictureTitle() const {
+  QStringList parts;
+  if (!spacecraft_.isEmpty()) parts.append(spacecraft_);
+  if (channel_ >= 0 && channel_ < kChannelCount) {
+    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel_)];
+    parts.append(QString::fromStdString(TrimmedName(info) + " [" + info.Unit + "]"));
+  }
+  if (!logName_.isEmpty()) parts.append(logName_);
+  // The frames in view, as their rows name them.
+  if (!rows_.isEmpty()) {
+    const int last = int(rows_.size()) - 1;
+    const int first = std::clamp(int(std::ceil(rowRange_.low)) - 1, 0, last);
+    const int end = std::clamp(int(std::floor(rowRange_.high)) - 1, first, last);
+    parts.append(first == end ? tr("frame %1").arg(rows_[first].frame)
+                              : tr("frames %1\u2013%2").arg(rows_[first].frame, rows_[end].frame));
+  }
+  return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+QString ChannelChart::ProposedFileName(const QString& suffix) const {
+  QString name = PictureTitle();
+  name.replace(QStringLiteral(" \u00b7 "), QStringLiteral("_"));
+  name.replace(QChar(0x2013), QLatin1Char('-'));
+  // Only characters that every file system and shell takes without quoting.
+  QString safe;
+  for (const QChar c : name) {
+    if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+        c == QLatin1Char('.')) {
+      safe += c;
+    } else if (c == QLatin1Char(' ') && !safe.endsWith(QLatin1Char('-'))) {
+      safe += QLatin1Char('-');
+    }
+  }
+  if (safe.isEmpty()) safe = QStringLiteral("chart");
+  return safe + QLatin1Char('.') + suffix;
+}
 
 QString ChannelChart::ValuesAsText() const {
   QString text = QStringLiteral("frame\t");
@@ -91,14 +141,15 @@ void ChannelChart::SavePng() {
   const QString path = chooseSave_
                            ? chooseSave_(this, tr("Save chart as PNG"), tr("PNG images (*.png)"))
                            : AskWhereToSave(this, tr("Save chart as PNG"), tr("PNG images (*.png)"),
-                                            QStringLiteral("png"));
+                                            QStringLiteral("png"), ProposedFileName("png"));
   if (path.isEmpty()) return;
   const qreal ratio = devicePixelRatioF();
-  QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  const int title = TitleHeight(font());
+  QImage image((size() + QSize(0, title)) * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   {
     QPainter painter(&image);
-    Render(painter, rect());
+    RenderWithTitle(painter, title);
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -107,24 +158,36 @@ void ChannelChart::SavePng() {
   WriteFile(QStringLiteral("PNG"), path, bytes);
 }
 
+void ChannelChart::RenderWithTitle(QPainter& painter, int titleHeight) const {
+  const QRect band(0, 0, width(), titleHeight);
+  painter.fillRect(band, Qt::white);
+  painter.setPen(Qt::black);
+  QFont bold = font();
+  bold.setBold(true);
+  painter.setFont(bold);
+  painter.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(bold).elidedText(PictureTitle(), Qt::ElideRight, width() - 12));
+  Render(painter, rect().translated(0, titleHeight));
+}
+
 void ChannelChart::SaveSvg() {
   const QString path = chooseSave_
                            ? chooseSave_(this, tr("Save chart as SVG"), tr("SVG images (*.svg)"))
                            : AskWhereToSave(this, tr("Save chart as SVG"), tr("SVG images (*.svg)"),
-                                            QStringLiteral("svg"));
+                                            QStringLiteral("svg"), ProposedFileName("svg"));
   if (path.isEmpty()) return;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  svg.setSize(size());
-  svg.setViewBox(rect());
-  svg.setTitle(valueAxisTitle().isEmpty() ? tr("Channel history")
-                                          : tr("Channel history (%1)").arg(valueAxisTitle()));
+  const int title = TitleHeight(font());
+  svg.setSize(size() + QSize(0, title));
+  svg.setViewBox(QRect(QPoint(0, 0), size() + QSize(0, title)));
+  svg.setTitle(PictureTitle().isEmpty() ? tr("Channel history") : PictureTitle());
   {
     QPainter painter(&svg);
-    Render(painter, rect());
+    RenderWithTitle(painter, title);
   }
   WriteFile(QStringLiteral("SVG"), path, bytes);
 }

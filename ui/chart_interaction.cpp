@@ -47,7 +47,7 @@ int ChannelChart::NearestPoint(double r) const {
 QString ChannelChart::TipAt(QPoint pos) const {
   const QRectF plot = plotArea();
   if (!plot.contains(pos)) return QString();
-  const int nearest = NearestPoint(RowAt(pos.x(), plot));
+  const int nearest = NearestPoint(TransformFor(plot).RowAt(pos.x()));
   if (nearest < 0) return QString();
   const ChartRow& r = rows_[points_[static_cast<std::size_t>(nearest)]];
   QString text = tr("Frame %1: %2").arg(r.frame, r.data);
@@ -70,7 +70,7 @@ bool ChannelChart::event(QEvent* event) {
 void ChannelChart::ClickAt(QPoint pos) {
   const QRectF plot = plotArea();
   if (!plot.contains(pos)) return;
-  const int nearest = NearestPoint(RowAt(pos.x(), plot));
+  const int nearest = NearestPoint(TransformFor(plot).RowAt(pos.x()));
   if (nearest < 0) return;
   const int row = points_[static_cast<std::size_t>(nearest)];
   if (std::abs(PointPosition(row).x() - pos.x()) > kPickPixels) return;
@@ -155,10 +155,10 @@ void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
     const QRectF band = QRectF(QPointF(dragStart_), QPointF(pos)).normalized() & plot;
     AxisRange rows = rowRange_;
     AxisRange values = valueRange_;
-    if (band.width() >= kDragPixels) rows = {RowAt(band.left(), plot), RowAt(band.right(), plot)};
-    if (band.height() >= kDragPixels) {
-      values = {ValueAt(band.bottom(), plot), ValueAt(band.top(), plot)};
-    }
+    const PlotTransform map = TransformFor(plot);
+    if (band.width() >= kDragPixels) rows = {map.RowAt(band.left()), map.RowAt(band.right())};
+    if (band.height() >= kDragPixels)
+      values = {map.ValueAt(band.bottom()), map.ValueAt(band.top())};
     SetView(rows, values);
   }
   update();
@@ -185,9 +185,9 @@ void ChannelChart::wheelEvent(QWheelEvent* event) {
   const QRectF plot = plotArea();
   const QPointF pos = event->position();
   if (event->modifiers() & Qt::ControlModifier) {
-    ZoomValues(factor, ValueAt(std::clamp(pos.y(), plot.top(), plot.bottom()), plot));
+    ZoomValues(factor, TransformFor(plot).ValueAt(std::clamp(pos.y(), plot.top(), plot.bottom())));
   } else {
-    ZoomRows(factor, RowAt(std::clamp(pos.x(), plot.left(), plot.right()), plot));
+    ZoomRows(factor, TransformFor(plot).RowAt(std::clamp(pos.x(), plot.left(), plot.right())));
   }
   event->accept();
 }
@@ -214,6 +214,14 @@ void ChannelChart::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Minus:
       ZoomRows(1 / kWheelZoom, (rowRange_.low + rowRange_.high) / 2);
+      break;
+    case Qt::Key_F10:
+      // Shift+F10 opens the menu, as the menu key does, on keyboards without one.
+      if (event->modifiers() != Qt::ShiftModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      menu_->popup(mapToGlobal(plotArea().center().toPoint()));
       break;
     case Qt::Key_Home:
       ResetZoom();

@@ -1,17 +1,24 @@
 #include "form1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QScopedValueRollback>
 #include <limits>
 
+#include "appearance.h"
 #include "channel_chart.h"
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
@@ -31,7 +38,8 @@ namespace orva {
 
 namespace {
 
-constexpr int kChartLabelRowLimit = 200;
+// The channel every run charts at its end.
+constexpr int kRunChannel = 1;
 
 // The hourglass for the length of a run, also when the run ends early.
 class WaitCursor {
@@ -61,17 +69,6 @@ QString SpokenWithText(QStringView what, const QString& shown) {
   return text.isEmpty() ? what.toString() : what.toString() + QStringLiteral(": ") + text;
 }
 
-class RunGuard {
- public:
-  explicit RunGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunGuard() { flag_ = false; }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -81,7 +78,7 @@ Form1::Form1(QWidget* parent)
   buildLayout();
   connectSignals();
   Load();
-  adjustSize();
+  resize(DefaultSize());
   PlaceOnScreen(this);
 }
 
@@ -89,6 +86,8 @@ Form1::~Form1() = default;
 
 void Form1::connectSignals() {
   connect(menuTextFileOpen_, &QAction::triggered, this, &Form1::OpenTextFile);
+  connect(menuReload_, &QAction::triggered, this, &Form1::ReloadLogFile);
+  connect(appearanceGroup_, &QActionGroup::triggered, this, &Form1::ChooseAppearance);
   connect(menuFileExit_, &QAction::triggered, this, &Form1::ExitProgram);
   connect(commandExit_, &QPushButton::clicked, this, &Form1::ExitProgram);
   connect(mnuInfo_, &QAction::triggered, this, [] { ShowInfoDialog(); });
@@ -143,11 +142,19 @@ void Form1::OpenLogFile(const QString& path) {
   if (runInProgress_) return;
   InitChannelTable();
   text3_[1]->setText(path);
-  if (!path.isEmpty()) DecodeLogFile(path);
+  if (path.isEmpty()) return;
+  latestLog_ = path;
+  menuReload_->setEnabled(true);
+  DecodeLogFile(path);
+}
+
+void Form1::ReloadLogFile() {
+  if (runInProgress_ || latestLog_.isEmpty()) return;
+  OpenLogFile(latestLog_);
 }
 
 void Form1::DecodeLogFile(const QString& path) {
-  RunGuard guard(runInProgress_);
+  const QScopedValueRollback running(runInProgress_, true);
   WaitCursor wait;
 
   orva::RunSettings settings;
@@ -162,19 +169,25 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.writeRaw = writeRawFile_->isChecked();
   settings.writeTlm = writeTlmFile_->isChecked();
   settings.regularLogOnly = true;
+  settings.sourceOnly = sourceOnly_->isChecked();
 
   WindowRunObserver run(pane_->lineLimit());
+  AddRunSeparator(run, path);
   const orva::RunResult result = orva::DecodeLogFile(
       native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
   ApplyRunOutput(run);
+  if (result.end != orva::RunEnd::LogUnreadable) {
+    chart_->SetPictureSource(QString::fromStdString(settings.designator),
+                             QFileInfo(path).fileName());
+  }
 
   switch (result.end) {
     case orva::RunEnd::FirstFrame:
       // The chart first: the selection handling lets pending events through
       // (keys in the frame list, a channel button), and whatever they choose
       // must not be drawn over afterwards.
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       combo1_->setCurrentIndex(0);
       OnCombo1Click();
       break;
@@ -183,17 +196,27 @@ void Form1::DecodeLogFile(const QString& path) {
       // listed frames has no rows.
       text2_->clear();
       ShowRecord(0);
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       break;
     case orva::RunEnd::NoFrames:
       // The records were emptied with the frame list; what the display held
       // belonged to an earlier run.
       ClearDisplay();
-      ShowChannelHistory(1);
+      ChooseChannel(kRunChannel);
       break;
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
   }
+}
+
+// Several runs' lines in one pane read as one log without a line between.
+// The separator starts a line of its own, also after a message without a
+// line feed.
+void Form1::AddRunSeparator(WindowRunObserver& run, const QString& path) const {
+  run.Separator(pane_->document()->lastBlock().length() > 1,
+                QStringLiteral("\u2500\u2500 %1   %2 \u2500\u2500")
+                    .arg(QFileInfo(path).fileName(), QDateTime::currentDateTime().toString(
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
 }
 
 void Form1::ClearDisplay() {
@@ -203,8 +226,12 @@ void Form1::ClearDisplay() {
 }
 
 void Form1::ApplyRunOutput(const WindowRunObserver& run) {
-  if (const auto label = run.satelliteLabel()) ShowSatelliteLabel(*label);
-  if (run.frameListCleared()) combo1_->clear();
+  // A run that read the log names its own satellite, or none when no line
+  // was accepted; an unreadable log leaves the display as it was.
+  if (run.frameListCleared()) {
+    ShowSatelliteLabel(run.satelliteLabel().value_or(QString()));
+    combo1_->clear();
+  }
   combo1_->addItems(run.frames());
   // A run of as many lines as the pane keeps pushes every older line out;
   // emptying the pane first gives the same text without trimming a full pane
@@ -253,7 +280,7 @@ void Form1::ShowRecord(int slot) {
   // box stays empty rather than showing a 0 that was never measured.
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const auto channel = static_cast<std::size_t>(i);
-    grid_->SetValue(i, record.Written.test(channel)
+    grid_->SetValue(i, record.written.test(channel)
                            ? DisplayValue(record.Values[channel], decimalPoint)
                            : QString());
   }
@@ -264,6 +291,13 @@ void Form1::ShowRecord(int slot) {
 void Form1::OnOption1Click(int channel) {
   grid_->Highlight(channel);
   ShowChannelHistory(channel);
+}
+
+// The channel a run charts is also the one whose button is checked and whose
+// box is yellow: the grid never names another channel than the chart.
+void Form1::ChooseChannel(int channel) {
+  grid_->row(channel).option->setChecked(true);
+  OnOption1Click(channel);
 }
 
 void Form1::ShowChannelHistory(int channel) {
@@ -289,12 +323,11 @@ void Form1::ShowChannelHistory(int channel) {
       const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
       row.value = record.Values[static_cast<std::size_t>(channel)];
       // A frame whose report did not carry the channel has no point.
-      row.present = record.Written.test(static_cast<std::size_t>(channel));
+      row.present = record.written.test(static_cast<std::size_t>(channel));
     } else {
       row.present = false;
     }
     if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    if (n <= kChartLabelRowLimit) row.label = row.frame;
     rows.append(std::move(row));
   }
   chart_->SetRows(std::move(rows), channel);
@@ -308,6 +341,23 @@ void Form1::OnCombo2Change(const QString& text) {
 void Form1::ShowSatelliteLabel(const QString& text) {
   label3_->setText(text);
   label3_->setAccessibleName(SpokenWithText(kSatelliteLabelName, text));
+}
+
+void Form1::ChooseAppearance(QAction* item) {
+  const auto appearance = static_cast<Appearance>(item->data().toInt());
+  StoreAppearance(appearance);
+  ApplyAppearance(appearance);
+}
+
+// The position box is drawn in the desktop's button colours, which change
+// with the appearance; the other boxes keep colours of their own.
+void Form1::FollowPalette() {
+  QPalette colours = text2_->palette();
+  colours.setColor(QPalette::Base, palette().color(QPalette::Button));
+  colours.setColor(QPalette::Window, palette().color(QPalette::Button));
+  colours.setColor(QPalette::Text, palette().color(QPalette::ButtonText));
+  colours.setColor(QPalette::WindowText, palette().color(QPalette::ButtonText));
+  text2_->setPalette(colours);
 }
 
 void Form1::ExitProgram() {

@@ -8,6 +8,7 @@
 #include "decoder/record_store.h"
 
 class QAction;
+class QActionGroup;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -34,7 +35,11 @@ class ValueGrid;
 class WindowRunObserver;
 
 // The main window. It owns the decoder's state for the life of the program,
-// every control, and all wiring between them.
+// every control, and all wiring between them. Form1, its controls' objectNames
+// (Combo1, Text2, ...), ShowRecord, ShowChannelHistory, Load, InitChannelTable
+// and DecodeLogFile are fixed names and keep their form, as do buildLayout()
+// and connectSignals(), the one place the parts are laid out and the one place
+// they are wired (README, Contributing).
 class Form1 : public QMainWindow {
   Q_OBJECT
 
@@ -54,15 +59,21 @@ class Form1 : public QMainWindow {
   void OpenTextFile();
   // The command's steps after the dialog; an empty path starts no run.
   void OpenLogFile(const QString& path);
+  // "Reload": the latest log again, with the settings as they are now.
+  void ReloadLogFile();
 
   void ShowRecord(int slot);
   void ShowChannelHistory(int channel);
 
   const orva::DecoderState& decoderState() const { return *state_; }
+  // The size the window opens at where the screen has room for it: the
+  // layout as designed, below the menu bar.
+  QSize DefaultSize() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -70,11 +81,11 @@ class Form1 : public QMainWindow {
 
  private:
   void buildLayout();
-  void buildMenus();
-  void buildTabOrder();
+  void BuildMenus();
+  void BuildTabOrder();
+  void connectSignals();
   void OpenDroppedLog(const QString& path);
   void ClearDisplay();
-  void connectSignals();
   void Load();
 
   void InitChannelTable();
@@ -91,9 +102,13 @@ class Form1 : public QMainWindow {
   void ShowStationHistory(int channel);
   void OnCombo1Click();
   void OnOption1Click(int channel);
+  void ChooseChannel(int channel);
+  void AddRunSeparator(WindowRunObserver& run, const QString& path) const;
   void OnCombo2Change(const QString& text);
   void ShowSatelliteLabel(const QString& text);
   void ExitProgram();
+  void ChooseAppearance(QAction* item);
+  void FollowPalette();
 
   // What screen readers call the satellite label and the chart's frame.
   static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
@@ -105,12 +120,17 @@ class Form1 : public QMainWindow {
   FileChooser chooseFile_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
+  QString latestLog_;  // the log of the latest run, for "Reload"
   bool placed_ = false;
 
   QMenu* mnuFile_ = nullptr;
   QMenu* mnuSettings_ = nullptr;
   QAction* menuTextFileOpen_ = nullptr;
+  QAction* menuReload_ = nullptr;
   QAction* menuFileExit_ = nullptr;
+  QAction* sourceOnly_ = nullptr;
+  QMenu* mnuAppearance_ = nullptr;
+  QActionGroup* appearanceGroup_ = nullptr;
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;

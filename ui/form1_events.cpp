@@ -63,6 +63,11 @@ void Form1::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { PlaceOnScreen(this); });
 }
 
+void Form1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
+}
+
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
   if (!AcceptLogDrag(event)) event->ignore();
 }

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,14 +11,19 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <tuple>
 
+#include "appearance.h"
 #include "channel_chart.h"
 #include "face_diagram.h"
 #include "form1.h"
+#include "frame_list.h"
+#include "growing_area.h"
 #include "info/fonts.h"
+#include "info/twips.h"
 #include "message_pane.h"
-#include "mono_font.h"
-#include "twips.h"
+#include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
 
@@ -28,6 +34,8 @@ namespace {
 // The inner area below the menu bar, 9885 × 9690 twips.
 constexpr int kInnerWidth = 659;
 constexpr int kInnerHeight = 646;
+// Of the height the window gains, the chart takes this share, the pane the rest.
+constexpr double kChartShare = 2.0 / 3.0;
 
 // The desktop's scroll-bar colour has no palette role of its own; this is the
 // grey that the window was designed with.
@@ -63,9 +71,9 @@ void SetColours(QWidget* widget, const QColor& back, const QColor& text) {
 }
 
 // Read-only boxes can be selected with the mouse but are no stop of the Tab key.
-QLineEdit* MakeReadOnlyBox(QWidget* parent, const char* name, const QRect& geometry, bool border,
+QLineEdit* MakeReadOnlyBox(QLineEdit* box, const char* name, const QRect& geometry, bool border,
                            const QString& spoken) {
-  auto* box = Place(new QLineEdit(parent), name, geometry);
+  Place(box, name, geometry);
   box->setReadOnly(true);
   box->setFrame(border);
   box->setTextMargins(0, 0, 0, 0);
@@ -86,23 +94,31 @@ QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, QKeyCombination 
 void Form1::buildLayout() {
   setWindowTitle(QStringLiteral("ORVA Telemetry Decoder"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
   setFont(MsSansSerif(8.25));
   setAcceptDrops(true);  // a log dropped onto the window is decoded
 
-  auto* inner = new QWidget(this);
+  // At its default size the window is laid out as designed; it may grow
+  // (the chart and the pane take the room), and on a screen too small for it
+  // the inner area scrolls, so that every control can still be reached.
+  auto* inner = new GrowingArea(QSize(kInnerWidth, kInnerHeight));
   inner->setObjectName(QStringLiteral("Form1Inner"));
-  inner->setFixedSize(kInnerWidth, kInnerHeight);
-  setCentralWidget(inner);
-  // The window takes its size from the menu bar and the inner area, and the
-  // user cannot change it.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("Form1Scroll"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->setWidget(inner);
+  scroller->setBackgroundRole(QPalette::Window);
+  scroller->viewport()->setBackgroundRole(QPalette::Window);
+  setCentralWidget(scroller);
 
   const QPalette desktop = palette();
 
   line1_ = MakeLine(inner, "Line1", 0, 0, 10560);
+  inner->Follow(line1_, line1_->geometry(), {0, 1, 0, 0});
 
-  text3_[0] = MakeReadOnlyBox(inner, "Text3_0", TwipsRect(120, 120, 6015, 285), true,
+  text3_[0] = MakeReadOnlyBox(new QLineEdit(inner), "Text3_0", TwipsRect(120, 120, 6015, 285), true,
                               QStringLiteral("Report of the frame shown"));
   text3_[0]->setFont(MsSansSerif(8.25, true));
   // Where a background is fixed, so is the text's colour, and the other way
@@ -110,7 +126,8 @@ void Form1::buildLayout() {
   SetColours(text3_[0], FromBgr(kScrollBarGrey), FromBgr(kBlack));
 
   combo2_ = Place(new QComboBox(inner), "Combo2", TwipsRect(6360, 120, 1095, 315));
-  combo2_->setEditable(true);
+  // The field fits "ORVA-1" under every style; what the user types scrolls.
+  combo2_->setLineEdit(new ValueBox(combo2_, ValueBox::Overflow::Scroll));
   combo2_->setInsertPolicy(QComboBox::NoInsert);
   // Without a completer the field never completes what the user types, and
   // Enter matches a list entry only with the exact case: the designator test
@@ -120,14 +137,15 @@ void Form1::buildLayout() {
   combo2_->setAccessibleName(QStringLiteral("Satellite"));
   combo2_->lineEdit()->setAccessibleName(QStringLiteral("Satellite"));
 
-  combo1_ = Place(new QComboBox(inner), "Combo1", TwipsRect(7560, 120, 1095, 315));
+  combo1_ = Place(new FrameList(inner), "Combo1", TwipsRect(7560, 120, 1095, 315));
   combo1_->setAccessibleName(QStringLiteral("Frame"));
 
-  text2_ = MakeReadOnlyBox(inner, "Text2", TwipsRect(8880, 120, 855, 285), false,
+  text2_ = MakeReadOnlyBox(new ValueBox(inner), "Text2", TwipsRect(8880, 120, 855, 285), false,
                            QStringLiteral("Frame position"));
   SetColours(text2_, desktop.color(QPalette::Button), desktop.color(QPalette::ButtonText));
 
   line2_ = MakeLine(inner, "Line2", 120, 480, 10560);
+  inner->Follow(line2_, line2_->geometry(), {0, 1, 0, 0});
 
   frame2_ = Place(new QGroupBox(QStringLiteral("Telemetry"), inner), "Frame2",
                   TwipsRect(120, 600, 9615, 3855));
@@ -145,46 +163,61 @@ void Form1::buildLayout() {
   frame1_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
   frame1_->setFont(MsSansSerif(9.75, true));
   frame1_->setAccessibleName(kChannelHistoryName.toString());
+  inner->Follow(frame1_, frame1_->geometry(), {0, 1, 0, kChartShare});
   chart_ = Place(new ChannelChart(frame1_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
   chart_->setFont(MsSansSerif(8.25));
   chart_->setToolTip(QStringLiteral("graphical value"));
   chart_->setAccessibleName(QStringLiteral("Channel history chart"));
-  // A click gives the chart the focus, so that its keys (arrows, Home, + and
-  // -, the menu key) reach it; Tab passes it by.
-  chart_->setFocusPolicy(Qt::ClickFocus);
+  inner->Follow(chart_, chart_->geometry(), {0, 1, 0, kChartShare});
+  // A click or Tab gives the chart the focus, so that its keys (arrows, Home,
+  // + and -, the menu key or Shift+F10) reach it.
+  chart_->setFocusPolicy(Qt::StrongFocus);
 
   pane_ = Place(new MessagePane(inner), "RichTextBox1", TwipsRect(120, 8640, 7815, 495));
   pane_->setFont(CourierFont(9.75));
   pane_->setAccessibleName(QStringLiteral("Messages"));
-  pane_->setFocusPolicy(Qt::ClickFocus);
+  inner->Follow(pane_, pane_->geometry(), {0, 1, kChartShare, 1 - kChartShare});
+  // Tab reaches the pane, where the arrows scroll and select, and leaves it.
+  pane_->setFocusPolicy(Qt::StrongFocus);
+  pane_->setTabChangesFocus(true);
   SetColours(pane_, FromBgr(0xE0E0E0), FromBgr(kBlack));
 
   check1_ = Place(new QCheckBox(QStringLiteral("show all values"), inner), "Check1",
                   TwipsRect(8280, 8760, 1455, 195));
+  inner->Follow(check1_, check1_->geometry(), {1, 0, 1, 0});
 
   commandExit_ = Place(new QPushButton(QStringLiteral("Exit"), inner), "CommandExit",
                        TwipsRect(8280, 9120, 1455, 495));
   commandExit_->setFont(MsSansSerif(8.25, true));
+  inner->Follow(commandExit_, commandExit_->geometry(), {1, 0, 1, 0});
 
-  text3_[1] = MakeReadOnlyBox(inner, "Text3_1", TwipsRect(120, 9240, 7815, 285), false,
-                              QStringLiteral("Log file"));
+  text3_[1] = MakeReadOnlyBox(new QLineEdit(inner), "Text3_1", TwipsRect(120, 9240, 7815, 285),
+                              false, QStringLiteral("Log file"));
   SetColours(text3_[1], FromBgr(kDesignButtonFace), FromBgr(kBlack));
+  inner->Follow(text3_[1], text3_[1]->geometry(), {0, 1, 1, 0});
 
-  buildMenus();
-  buildTabOrder();
+  BuildMenus();
+  BuildTabOrder();
 }
 
-// Satellite field, frame list, the channel buttons (one stop, arrows within),
-// "show all values", Exit. The window opens with the frame list focused.
-void Form1::buildTabOrder() {
-  QList<QWidget*> chain = {combo2_, combo1_};
+// In reading order: the report box, the satellite field, the frame list, the
+// channel buttons (one stop, arrows within), the chart, the pane, "show all
+// values", Exit. The window opens with the frame list focused.
+void Form1::BuildTabOrder() {
+  // The report box can be read and selected from the keyboard too.
+  text3_[0]->setFocusPolicy(Qt::StrongFocus);
+  QList<QWidget*> chain = {text3_[0], combo2_, combo1_};
   for (int i = 0; i < orva::kChannelCount; ++i) chain.append(grid_->row(i).option);
-  chain.append({check1_, commandExit_});
+  chain.append({chart_, pane_, check1_, commandExit_});
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
   combo1_->setFocus();
 }
 
-void Form1::buildMenus() {
+QSize Form1::DefaultSize() const {
+  return QSize(kInnerWidth, kInnerHeight + menuBar()->sizeHint().height());
+}
+
+void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
 
@@ -195,9 +228,18 @@ void Form1::buildMenus() {
   menuTextFileOpen_ = mnuFile_->addAction(QStringLiteral("Open Text File"));
   menuTextFileOpen_->setObjectName(QStringLiteral("MenuTextFileOpen"));
   menuTextFileOpen_->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+  menuReload_ = mnuFile_->addAction(QStringLiteral("Reload"));
+  menuReload_->setObjectName(QStringLiteral("MenuReload"));
+  // F5 everywhere, and the platform's own refresh keys beside it.
+  QList<QKeySequence> reloadKeys = StandardKeys(QKeySequence::Refresh, Qt::Key_F5);
+  if (!reloadKeys.contains(QKeySequence(Qt::Key_F5))) reloadKeys.prepend(QKeySequence(Qt::Key_F5));
+  menuReload_->setShortcuts(reloadKeys);
+  menuReload_->setEnabled(false);  // until a log has been opened
   menuFileExit_ = mnuFile_->addAction(QStringLiteral("Exit"));
   menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
   menuFileExit_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+  // Also while the Info dialog has the focus.
+  menuFileExit_->setShortcutContext(Qt::ApplicationShortcut);
 
   mnuSettings_ = bar->addMenu(QStringLiteral("&Settings"));
   mnuSettings_->setObjectName(QStringLiteral("MnuSettings"));
@@ -209,6 +251,29 @@ void Form1::buildMenus() {
     toggle->setCheckable(true);
     toggle->setChecked(true);
   }
+  sourceOnly_ = mnuSettings_->addAction(QStringLiteral("Only packets sent by the satellite"));
+  sourceOnly_->setObjectName(QStringLiteral("SourceOnly"));
+  sourceOnly_->setCheckable(true);
+  sourceOnly_->setChecked(false);
+
+  // Light or dark as the desktop is, or as the user wants it whatever the
+  // desktop does; kept for the next start.
+  mnuAppearance_ = mnuSettings_->addMenu(QStringLiteral("Appearance"));
+  mnuAppearance_->setObjectName(QStringLiteral("MnuAppearance"));
+  auto* appearances = new QActionGroup(mnuAppearance_);
+  const Appearance stored = StoredAppearance();
+  for (const auto& [choice, caption, name] :
+       {std::tuple{Appearance::System, "System", "AppearanceSystem"},
+        std::tuple{Appearance::Light, "Light", "AppearanceLight"},
+        std::tuple{Appearance::Dark, "Dark", "AppearanceDark"}}) {
+    QAction* item = mnuAppearance_->addAction(QLatin1StringView(caption));
+    item->setObjectName(QLatin1StringView(name));
+    item->setCheckable(true);
+    item->setChecked(choice == stored);
+    item->setData(static_cast<int>(choice));
+    appearances->addAction(item);
+  }
+  appearanceGroup_ = appearances;
 
   // A menu-bar entry of its own: it acts on a click and opens no drop-down.
   mnuInfo_ = bar->addAction(QStringLiteral("&Info"));

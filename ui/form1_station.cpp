@@ -2,6 +2,7 @@
 // lists the stations of the latest log, and a station's own channels take the
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
+#include <QFile>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,6 +65,7 @@ void Form1::RefreshStationList(const StationList& stations) {
 
 bool Form1::DecodeStationRun(const std::string& path, const std::string& designator) {
   WindowRunObserver run(pane_->lineLimit());
+  AddRunSeparator(run, QFile::decodeName(QByteArray::fromStdString(path)));
   run.ClearFrameList();
   auto scan = std::make_unique<StationLogResult>(
       ReadStationLog(path, designator, [&](std::string_view line) {
@@ -86,7 +88,7 @@ bool Form1::DecodeStationRun(const std::string& path, const std::string& designa
   station_ = std::move(scan);
   SetStationLayout(true);
   ApplyRunOutput(run);
-  ShowChannelHistory(0);
+  ChooseChannel(0);
   combo1_->setCurrentIndex(0);
   OnCombo1Click();
   return true;
@@ -168,7 +170,6 @@ void Form1::ShowStationHistory(int channel) {
         row.present = true;
       }
     }
-    if (n <= 200) row.label = row.frame;
     rows.append(std::move(row));
   }
   chart_->SetRows(std::move(rows), channel);

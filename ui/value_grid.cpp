@@ -5,7 +5,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "twips.h"
+#include "info/twips.h"
+#include "value_box.h"
 #include "vb_color.h"
 
 namespace orva {
@@ -85,7 +86,7 @@ ValueGrid::ValueGrid(QWidget* frame) {
     row.name->setObjectName(QStringLiteral("Label1_") + index);
     row.name->setGeometry(TwipsRect(480 + shift, place.top, 1095, 255));
 
-    row.value = new QLineEdit(frame);
+    row.value = new ValueBox(frame);
     row.value->setObjectName(QStringLiteral("Text1_") + index);
     row.value->setGeometry(TwipsRect(1680 + shift, place.top, 735, 285));
     row.value->setReadOnly(true);
@@ -117,17 +118,16 @@ void ValueGrid::SetCaptions(int channel, const QString& name, const QString& uni
   const ChannelRow& r = row(channel);
   r.name->setText(name);
   r.unit->setText(unit);
+  // The name is padded with blanks for the grid; a reader should not spell them.
+  r.name->setAccessibleName(name.trimmed());
   const QString spoken = name.trimmed() + QStringLiteral(", ") + unit;
   r.option->setAccessibleName(spoken);
   r.value->setAccessibleName(spoken);
 }
 
 void ValueGrid::SetValue(int channel, const QString& text) {
-  QLineEdit* box = row(channel).value;
+  ValueBox* box = row(channel).value;
   box->setText(text);
-  // A line edit keeps its caret at the end of new text and scrolls the start
-  // out of a narrow box: -18.75873 would read 18.75873.
-  box->setCursorPosition(0);
   box->setToolTip(text);
 }
 

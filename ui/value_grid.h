@@ -6,17 +6,18 @@
 #include "decoder/channel_table.h"
 
 class QLabel;
-class QLineEdit;
 class QRadioButton;
 class QWidget;
 
 namespace orva {
 
+class ValueBox;
+
 // The four controls of one channel's row.
 struct ChannelRow {
   QRadioButton* option = nullptr;
   QLabel* name = nullptr;
-  QLineEdit* value = nullptr;
+  ValueBox* value = nullptr;
   QLabel* unit = nullptr;
 };
 

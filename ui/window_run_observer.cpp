@@ -21,6 +21,16 @@ QString& WindowRunObserver::PieceFor(quint32 bgr) {
   return pieces_.back().text;
 }
 
+void WindowRunObserver::Separator(bool newLineFirst, const QString& text) {
+  QString& piece = PieceFor(kSeparatorColour);
+  const qsizetype feeds = newLineFirst ? 2 : 1;
+  if (newLineFirst) piece.append(QLatin1Char('\n'));
+  piece.append(text);
+  piece.append(QLatin1Char('\n'));
+  lineFeeds_ += feeds;
+  totalLineFeeds_ += feeds;
+}
+
 void WindowRunObserver::EchoLine(std::string_view line) {
   EchoLongLine(line, line.size());
 }

@@ -28,6 +28,8 @@ class WindowRunObserver final : public orva::RunObserver {
   // Red, a shade deeper than &H0000FF, which reaches only 3:1 against the
   // pane's light grey; this one keeps the 4.5:1 that text needs.
   static constexpr quint32 kMessageColour = 0x0000C0;
+  // The line before each run's lines: dark green, 5.9:1 on the pane's grey.
+  static constexpr quint32 kSeparatorColour = 0x006000;
   // Yellow for a caution (fields that held no number): a dark one, since a
   // light yellow cannot reach 4.5:1 on the pane's light grey.
   static constexpr quint32 kNoticeColour = 0x005C7A;
@@ -37,6 +39,10 @@ class WindowRunObserver final : public orva::RunObserver {
   static_assert(kLineBytesShown < orva::kLongLineHead);
 
   explicit WindowRunObserver(int lineLimit) : lineLimit_(lineLimit) {}
+
+  // One line of its own colour before the run's lines; it counts as a line
+  // of the pane as any other.
+  void Separator(bool newLineFirst, const QString& text);
 
   void SetSatelliteLabel(std::string_view designator) override;
   void EchoLine(std::string_view line) override;

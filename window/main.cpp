@@ -4,10 +4,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "ui/app_icon.h"
+#include "app_icon.h"
+#include "ui/appearance.h"
 #include "ui/channel_chart.h"
 #include "ui/command_line.h"
-#include "ui/dark_palette.h"
 #include "ui/form1.h"
 
 namespace {
@@ -42,11 +42,10 @@ int main(int argc, char* argv[]) {
                  2);
   }
   QApplication::setWindowIcon(orva::AppIcon());
-  // Not for users: screenshots of the window on a dark desktop.
-  if (!qEnvironmentVariableIsEmpty("ORVA_DARK_PALETTE")) {
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setPalette(orva::DarkPalette());
-  }
+  // Light or dark as chosen in Settings → Appearance, or as the desktop is.
+  // ORVA_DARK_PALETTE=1 (for screenshots) is Dark for this run only.
+  orva::ApplyAppearance(qEnvironmentVariableIsEmpty("ORVA_DARK_PALETTE") ? orva::StoredAppearance()
+                                                                         : orva::Appearance::Dark);
 
   orva::Form1 window;
   window.setWindowIcon(orva::AppIcon());

@@ -286,7 +286,7 @@ TEST(DecodeCli, ExitStatusesTellScriptsWhatHappened) {
     }
   }
   const Child version = RunDecode(dir, {"-V"});
-  EXPECT_TRUE(version.out.starts_with("orva-decode (ORVA Telemetry Decoder) Version 1.7"));
+  EXPECT_EQ(version.out, "orva-decode 1.7.0\n");
   const Child help = RunDecode(dir, {"-h"});
   for (const char* option :
        {"--columns", "--all-frames", "--source-only", "--side-dir", "reset", "reordered",

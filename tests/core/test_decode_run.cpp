@@ -92,10 +92,10 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   EXPECT_EQ(state->FrameCount, 3);
   EXPECT_EQ(state->Records[1].Values[12], 10);  // new, type 01
   EXPECT_EQ(state->Records[1].Values[0], 0);    // the first run's value is gone
-  EXPECT_EQ(state->Records[1].Written, std::bitset<kChannelCount>(0b11111000000000000));
+  EXPECT_EQ(state->Records[1].written, std::bitset<kChannelCount>(0b11111000000000000));
   EXPECT_EQ(state->Records[7].Report, "");
   EXPECT_EQ(state->Records[7].Values[0], 0);
-  EXPECT_TRUE(state->Records[7].Written.none());
+  EXPECT_TRUE(state->Records[7].written.none());
 
   // Show-all gathers from an empty slot 0 too.
   RunSettings showAll;
@@ -103,7 +103,7 @@ TEST_F(DecodeRunTest, ASecondRunCountsAgainFromEmptySlots) {
   Decode(Log("all.txt", "ORVA-1 T#002,100,2,3,4,5,01000000\r\n"), showAll);
   Decode(Log("all2.txt", "ORVA-1 T#002,1,2,3,4,5,10000000\r\n"), showAll);
   EXPECT_EQ(state->Records[0].Values[12], 0);
-  EXPECT_EQ(state->Records[0].Written.count(), 5u);
+  EXPECT_EQ(state->Records[0].written.count(), 5u);
 }
 
 // The message is kept as it always was; a second line says why when that is
@@ -198,7 +198,7 @@ TEST_F(DecodeRunTest, AReportWithFewerThanSevenFieldsIsListed) {
   EXPECT_EQ(run.observer.frames, std::vector<int>{1});
   EXPECT_EQ(state->Records[1].Report, "T#001,1,2,3");
   EXPECT_EQ(state->Records[1].StatusBits, "");
-  EXPECT_TRUE(state->Records[1].Written.none());
+  EXPECT_TRUE(state->Records[1].written.none());
 }
 
 TEST_F(DecodeRunTest, NoLimitOnLineLengthOrReportPosition) {
@@ -369,7 +369,7 @@ TEST_F(DecodeRunTest, ALineLongerThanTheReaderHoldsIsDecodedPieceByPiece) {
   EXPECT_EQ(state->Records[2].Report, report.substr(0, kLongLineHead));
   // The same fields as the short lines' reports, so the same values.
   EXPECT_EQ(state->Records[2].Values, state->Records[1].Values);
-  EXPECT_EQ(state->Records[2].Written.count(), 5u);
+  EXPECT_EQ(state->Records[2].written.count(), 5u);
   ASSERT_EQ(run.observer.echoed.size(), 3u);
   EXPECT_EQ(run.observer.echoed[1], accepted.substr(0, kLongLineHead));
   EXPECT_TRUE(ReadFile(dir / "long.raw") ==

@@ -330,8 +330,8 @@ TEST(LogStats, NonFiniteValuesAreCountedApartFromMinMeanAndMax) {
     TelemetryRecord record = Report("001");
     record.Values[0] = v;
     record.Values[1] = std::numeric_limits<double>::quiet_NaN();
-    record.Written.set(0);
-    record.Written.set(1);
+    record.written.set(0);
+    record.written.set(1);
     stats.Add(Line("ORVA-1", 0, "001"), record);
   }
   const std::string json = stats.Json(RunResult{});

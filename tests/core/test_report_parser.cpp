@@ -110,7 +110,7 @@ TEST(StoreReport, TypeZeroZero) {
   EXPECT_EQ(r.Values[19], 255);
   EXPECT_EQ(r.StatusBits, "00110000");
   EXPECT_EQ(r.Report, "T#005,100,200,050,000,255,00110000");
-  EXPECT_EQ(r.Written.count(), 5u);
+  EXPECT_EQ(r.written.count(), 5u);
 }
 
 TEST(StoreReport, TypesZeroOneAndOneOne) {
@@ -137,7 +137,7 @@ TEST(StoreReport, TypesZeroOneAndOneOne) {
 TEST(StoreReport, FrameTypeComesFromTheFirstTwoCharacters) {
   const TelemetryRecord single = Stored("T#001,1,2,3,4,5,1");
   EXPECT_EQ(single.StatusBits, "1");
-  EXPECT_TRUE(single.Written.none());
+  EXPECT_TRUE(single.written.none());
 
   const TelemetryRecord comment = Stored("T#001,1,2,3,4,5,10 comment");
   EXPECT_EQ(comment.StatusBits, "10 comment");
@@ -181,9 +181,9 @@ TEST(StoreReport, AFieldWithoutANumberLeavesItsChannelNotCarried) {
     TelemetryRecord slot;
     slot.Values.fill(-7.25);  // what an earlier report of a show-all run left
     EXPECT_EQ(StoreReport(c.report, slot), c.notCarried) << c.report;
-    EXPECT_EQ(slot.Written.to_ulong(), c.written) << c.report;
+    EXPECT_EQ(slot.written.to_ulong(), c.written) << c.report;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
-      if (!slot.Written.test(i)) {
+      if (!slot.written.test(i)) {
         EXPECT_EQ(slot.Values[i], -7.25) << c.report << " channel " << i;
       }
     }
@@ -197,7 +197,7 @@ TEST(StoreReport, AFieldWithoutANumberLeavesItsChannelNotCarried) {
 TEST(StoreReport, KeepsTheValuesThatTheReportDoesNotCarry) {
   TelemetryRecord slot;
   StoreReport("T#001,10,20,30,40,50,10000000", slot);
-  slot.Written.reset();
+  slot.written.reset();
   StoreReport("T#002,100,200,300,400,500,01000000", slot);
   EXPECT_EQ(slot.Values[0], TempFromCounts(10));
   EXPECT_EQ(slot.Values[12], 10);

@@ -130,6 +130,8 @@ TEST(SideFile, ACutShortWriteLeavesOnlyWholeLinesInAnArchive) {
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "decoder/unique_fd.h"
+
 namespace orva {
 namespace {
 
@@ -138,12 +140,11 @@ class HeldLock {
  public:
   explicit HeldLock(const std::string& path)
       : fd_(::open(SideFileLockPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(::flock(fd_.get(), LOCK_EX | LOCK_NB), 0);
   }
-  ~HeldLock() { ::close(fd_); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
 };
 
 TEST(SideFile, ALockedFileIsLeftExactlyAsItWas) {

@@ -114,7 +114,7 @@ TEST(StationTelemetryTest, OrvaGivesItsTwentyChannelsExactly) {
   TelemetryRecord record;
   StoreReport(line.substr(line.find("T#")), record);
   for (int i = 0; i < kChannelCount; ++i) {
-    EXPECT_EQ(values[0][i].has_value(), static_cast<bool>(record.Written[i])) << i;
+    EXPECT_EQ(values[0][i].has_value(), static_cast<bool>(record.written[i])) << i;
     if (values[0][i]) {
       EXPECT_EQ(*values[0][i], record.Values[i]) << i;
     }

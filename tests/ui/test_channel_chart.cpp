@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -6,7 +7,7 @@
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -90,7 +91,7 @@ class ChannelChartTest : public QObject {
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
       QCOMPARE(w.chart()->row(i).present, i == 1);
-      QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
+      QCOMPARE(w.chart()->rowLabel(i), QString::number(i + 1));
     }
     QCOMPARE(w.chart()->row(1).value, 10.0);
   }
@@ -111,7 +112,7 @@ class ChannelChartTest : public QObject {
 
     QCOMPARE(w.chart()->rowCount(), frames);
     for (int i = 0; i < frames; ++i) {
-      QCOMPARE(w.chart()->row(i).label, labelled ? QString::number(i + 1) : QString());
+      QCOMPARE(w.chart()->rowLabel(i), labelled ? QString::number(i + 1) : QString());
       QCOMPARE(w.chart()->row(i).frame, QString::number(i + 1));
     }
     // The frame axis has numbers however many rows carry labels.
@@ -180,14 +181,32 @@ class ChannelChartTest : public QObject {
             QStringLiteral(" / %1..%2").arg(chart.valueRange().low).arg(chart.valueRange().high)));
   }
 
-  // The run charts channel 1 but leaves the buttons and the highlight alone.
-  void runChartsChannelOneAndKeepsTheHighlight() {
+  // After every run the checked button, the yellow box, the chart's caption
+  // and its rows name the channel the run charts, whatever the user chose
+  // before: a second log, a log without frames and show-all mode alike.
+  void runChartsChannelOneAndChecksItsButton() {
     WindowUnderTest w;
-    QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_5")), Qt::LeftButton);
-    w.open(CopyFixture(*dir_, QStringLiteral("window_run.txt")));
-    QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #1   Temp Batt B           Unit: °C "));
-    QCOMPARE(HighlightedBoxes(w), QList<int>{5});
-    QVERIFY(w.find<QRadioButton>(QStringLiteral("Option1_5"))->isChecked());
+    const QString log = CopyFixture(*dir_, QStringLiteral("window_run.txt"));
+    const QString beacon =
+        WriteFile(dir_->filePath(QStringLiteral("beacon.txt")), "ORVA-1 beacon only\r\n");
+    auto* check1 = w.find<QCheckBox>(QStringLiteral("Check1"));
+    const QList<std::pair<QString, bool>> runs = {
+        {log, false}, {log, false}, {beacon, false}, {log, true}};
+    for (const auto& [path, showAll] : runs) {
+      QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_5")), Qt::LeftButton);
+      QCOMPARE(HighlightedBoxes(w), QList<int>{5});
+      check1->setChecked(showAll);
+      w.open(path);
+      QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #1   Temp Batt B           Unit: °C "));
+      QCOMPARE(HighlightedBoxes(w), QList<int>{1});
+      QVERIFY(w.find<QRadioButton>(QStringLiteral("Option1_1"))->isChecked());
+      QVERIFY(!w.find<QRadioButton>(QStringLiteral("Option1_5"))->isChecked());
+      for (int row = 0; row < w.chart()->rowCount(); ++row) {
+        const QString data = w.chart()->row(row).data;
+        QVERIFY(data.isEmpty() || w.chart()->row(row).value ==
+                                      w.window->decoderState().Records[size_t(row) + 1].Values[1]);
+      }
+    }
   }
 
   // A button that gets the focus by the keyboard is chosen, as by a click.

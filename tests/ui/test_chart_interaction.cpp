@@ -15,7 +15,7 @@
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -335,12 +335,24 @@ class ChartInteractionTest : public QObject {
     w_->find<QAction>(QStringLiteral("ChartSaveSvg"))->trigger();
     QImage image;
     QVERIFY(image.load(png, "PNG"));
-    QCOMPARE(image.size() / image.devicePixelRatio(), w_->chart()->size());
+    // The chart below a band with its title.
+    const QSize saved = image.size() / image.devicePixelRatio();
+    QCOMPARE(saved.width(), w_->chart()->width());
+    QVERIFY(saved.height() > w_->chart()->height());
     const QByteArray drawing = ReadFile(svg);
     QVERIFY(drawing.contains("<svg"));
     QVERIFY(drawing.contains("</svg>"));
-    // The axis labels are text in the drawing, not pixels.
+    // The axis labels and the title are text in the drawing, not pixels.
     QVERIFY(drawing.contains(">Frame<"));
+    const QString title = w_->chart()->PictureTitle();
+    QCOMPARE(title, QStringLiteral("ORVA-1 \u00b7 Laser Volts [V] \u00b7 laser.txt \u00b7 "
+                                   "frames 1\u20135"));
+    QVERIFY(QString::fromUtf8(drawing).contains(QStringLiteral("<title>") + title));
+    QCOMPARE(w_->chart()->ProposedFileName(QStringLiteral("png")),
+             QStringLiteral("ORVA-1_Laser-Volts-V_laser.txt_frames-1-5.png"));
+    // Zoomed in, the title names the frames in view.
+    w_->chart()->ShowRowRange({2, 4});
+    QVERIFY(w_->chart()->PictureTitle().endsWith(QStringLiteral("frames 2\u20134")));
   }
 
   void contextMenuOffersTheCommands() {

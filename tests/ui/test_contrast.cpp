@@ -16,11 +16,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
+#include "ui/appearance.h"
 #include "ui/dark_palette.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -93,11 +95,60 @@ class ContrastTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // The remembered appearance goes into a settings file of the test's own.
+    qputenv("XDG_CONFIG_HOME", settingsDir_.path().toLocal8Bit());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     light_ = QApplication::style()->standardPalette();
   }
 
-  void cleanup() { QApplication::setPalette(light_); }
+  void cleanup() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(light_);
+  }
+
+  // Settings → Appearance sets light or dark and keeps the choice; under
+  // both every text reads at 4.5:1, and the channel buttons' outlines stand
+  // out from the window at 3:1.
+  void appearanceChoiceIsReadableAndKept_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("dark") << "AppearanceDark" << true << int(orva::Appearance::Dark);
+    QTest::newRow("light") << "AppearanceLight" << false << int(orva::Appearance::Light);
+  }
+
+  void appearanceChoiceIsReadableAndKept() {
+    QFETCH(QString, item);
+    QFETCH(bool, dark);
+    QFETCH(int, stored);
+    auto w = std::make_unique<WindowUnderTest>();
+    w->action(item)->trigger();
+    QCOMPARE(QApplication::palette().color(QPalette::Window).lightness() < 128, dark);
+    QCOMPARE(int(orva::StoredAppearance()), stored);
+    // A new window shows the choice as checked.
+    w = std::make_unique<WindowUnderTest>();
+    QVERIFY(w->action(item)->isChecked());
+
+    w->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
+    for (const Pair& pair : TextPairs(*w->window)) {
+      const double ratio = Contrast(pair.text, pair.back);
+      QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                            .arg(pair.what, pair.text.name(), pair.back.name())
+                                            .arg(ratio, 0, 'f', 2)));
+    }
+    auto* button = w->find<QRadioButton>(QStringLiteral("Option1_3"));
+    QVERIFY(!button->isChecked());
+    const QImage image = button->grab().toImage();
+    const QColor back = Behind(button);
+    double strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        strongest = std::max(strongest, Contrast(image.pixelColor(x, y), back));
+      }
+    }
+    QVERIFY2(strongest >= 3.0, qPrintable(QString::number(strongest)));
+  }
 
   void everyTextIsReadable_data() {
     QTest::addColumn<QPalette>("palette");
@@ -129,6 +180,7 @@ class ContrastTest : public QObject {
   }
 
  private:
+  QTemporaryDir settingsDir_;
   QPalette light_;
 };
 

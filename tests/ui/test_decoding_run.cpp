@@ -3,13 +3,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -72,7 +73,7 @@ class DecodingRunTest : public QObject {
     const PaneContent pane = ReadPane(w.pane());
     QCOMPARE(pane.text, Echo(kAcceptedLines));
     QCOMPARE(pane.colours, Repeat(QLatin1Char('B'), pane.text));
-    QCOMPARE(w.pane()->textCursor().position(), pane.text.size());
+    QCOMPARE(w.pane()->textCursor().position(), ReadPane(w.pane(), true).text.size());
 
     QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #1   Temp Batt B           Unit: °C "));
     QCOMPARE(w.chart()->rowCount(), 3);
@@ -81,7 +82,7 @@ class DecodingRunTest : public QObject {
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(w.chart()->row(i).data, data[i]);
       QCOMPARE(w.chart()->row(i).present, i == 0);
-      QCOMPARE(w.chart()->row(i).label, QString::number(i + 1));
+      QCOMPARE(w.chart()->rowLabel(i), QString::number(i + 1));
     }
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
@@ -328,6 +329,98 @@ class DecodingRunTest : public QObject {
     const qsizetype red = pane.colours.indexOf(QLatin1Char('R'));
     QVERIFY(red > 0);
     QVERIFY2(pane.text.mid(red).startsWith(QLatin1Char('2')), qPrintable(pane.text.mid(red)));
+  }
+
+  // "Reload" decodes the latest log again with the settings as they are
+  // now, without the dialog; before any log it is off.
+  void reloadTakesTheCurrentSettings() {
+    WindowUnderTest w;
+    QAction* reload = w.action(QStringLiteral("MenuReload"));
+    QVERIFY(!reload->isEnabled());
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("both.txt")),
+                                  "ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n"
+                                  "ORVA-2>APRS:T#001,1,2,3,4,5,00000000\r\n"
+                                  "ORVA-2>APRS:T#002,1,2,3,4,5,00000000\r\n");
+    w.open(log);
+    QCOMPARE(w.frames(), QStringList({"1"}));
+    QVERIFY(reload->isEnabled());
+
+    w.find<QComboBox>(QStringLiteral("Combo2"))->setCurrentIndex(1);
+    reload->trigger();
+    QCOMPARE(w.frames(), QStringList({"1", "2"}));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("Label3"))->text(), QStringLiteral("ORVA-2"));
+    QCOMPARE(w.dialogs, 1);
+    QCOMPARE(w.text(QStringLiteral("Text3_1")), log);
+
+    // A cancelled dialog leaves the latest log to reload.
+    w.open(QString());
+    reload->trigger();
+    QCOMPARE(w.frames(), QStringList({"1", "2"}));
+    QCOMPARE(w.text(QStringLiteral("Text3_1")), log);
+  }
+
+  // "Only packets sent by the satellite" (off at start) keeps the lines whose
+  // sender is the spacecraft: not a longer call, not a relayed packet.
+  void sourceSettingKeepsThePacketsOfTheSatellite() {
+    WindowUnderTest w;
+    QAction* sourceOnly = w.action(QStringLiteral("SourceOnly"));
+    QVERIFY(sourceOnly->isCheckable());
+    QVERIFY(!sourceOnly->isChecked());
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("mixed.txt")),
+                                  "ORVA-10>APRS:T#001,1,2,3,4,5,00000000\r\n"
+                                  "DK0XX>APRS,ORVA-1:T#002,1,2,3,4,5,00000000\r\n"
+                                  "ORVA-1>APRS:T#003,1,2,3,4,5,00000000\r\n");
+    w.open(log);
+    QCOMPARE(w.frames(), QStringList({"1", "2", "3"}));
+    sourceOnly->trigger();
+    w.action(QStringLiteral("MenuReload"))->trigger();
+    QCOMPARE(w.frames(), QStringList({"1"}));
+    QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#003,1,2,3,4,5,00000000"));
+  }
+
+  // Each run's lines start with a line of their own colour naming the log
+  // and the time, also after a message that ended without a line feed.
+  void separatorLineBeforeEachRun() {
+    WindowUnderTest w;
+    const QString log = CopyFixture(*dir_, QStringLiteral("window_run.txt"));
+    const QString beacon =
+        WriteFile(dir_->filePath(QStringLiteral("beacon.txt")), "ORVA-1 beacon only\r\n");
+    w.open(log);
+    w.open(beacon);
+    w.open(log);
+    const PaneContent pane = ReadPane(w.pane(), true);
+    const QStringList lines = pane.text.split(QLatin1Char('\n'));
+    const QStringList colours = pane.colours.split(QLatin1Char('\n'));
+    QStringList separators;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (colours[i].startsWith(QLatin1Char('S'))) {
+        QCOMPARE(colours[i], Repeat(QLatin1Char('S'), lines[i]));
+        separators.append(lines[i]);
+      }
+    }
+    QCOMPARE(separators.size(), 3);
+    const QRegularExpression form(QStringLiteral(
+        "^\u2500\u2500 (\\S+)   \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \u2500\u2500$"));
+    QStringList names;
+    for (const QString& line : separators) {
+      const QRegularExpressionMatch match = form.match(line);
+      QVERIFY2(match.hasMatch(), qPrintable(line));
+      names.append(match.captured(1));
+    }
+    QCOMPARE(names, QStringList({"window_run.txt", "beacon.txt", "window_run.txt"}));
+    QVERIFY(lines[0] == separators[0]);
+  }
+
+  // The separator is a line of the pane: the line limit counts it.
+  void separatorCountsInTheLineLimit() {
+    orva::WindowRunObserver run(3);
+    run.Separator(false, QStringLiteral("-- log --"));
+    for (const char* line : {"a", "b", "c"}) run.EchoLine(line);
+    QCOMPARE(run.lineFeeds(), 4);
+    run.KeepLatestLines();
+    QString kept;
+    for (const orva::PanePiece& piece : run.pieces()) kept += piece.text;
+    QCOMPARE(kept, QStringLiteral("a\nb\nc\n"));
   }
 
  private:

@@ -33,7 +33,7 @@
 #include "ui/window_placement.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(orva::CommandLine::Action)
 
@@ -150,9 +150,9 @@ class DesktopTest : public QObject {
     QCOMPARE(field->text(), QStringLiteral("ORVA-12"));
   }
 
-  // The frame list has the first focus; Tab goes satellite field, frame
-  // list, one channel button, "show all values", Exit. Arrows move between
-  // the channel buttons and choose.
+  // The frame list has the first focus; Tab goes on to one channel button,
+  // the chart, the pane, "show all values", Exit, the report box and the
+  // satellite field. Arrows move between the channel buttons and choose.
   void tabOrder() {
     WindowUnderTest w;
     w.window->show();
@@ -161,11 +161,12 @@ class DesktopTest : public QObject {
 
     auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
     QStringList visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
       tab();
       visited.append(FocusName());
     }
-    QCOMPARE(visited, QStringList({"Option1_0", "Check1", "CommandExit", "Combo2", "Combo1"}));
+    QCOMPARE(visited, QStringList({"Option1_0", "MSChart1", "RichTextBox1", "Check1", "CommandExit",
+                                   "Text3_0", "Combo2", "Combo1"}));
 
     tab();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -173,16 +174,17 @@ class DesktopTest : public QObject {
     QVERIFY(w.find<QRadioButton>(QStringLiteral("Option1_1"))->isChecked());
     QVERIFY(w.chartCaption().startsWith(QStringLiteral(" Channel #1 ")));
     tab();
-    QCOMPARE(FocusName(), QStringLiteral("Check1"));
+    QCOMPARE(FocusName(), QStringLiteral("MSChart1"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(FocusName(), QStringLiteral("Option1_1"));
 
-    // Read-only boxes: selectable with the mouse, never a Tab stop.
+    // Other read-only boxes than the report: selectable with the mouse, no
+    // Tab stop.
     for (QLineEdit* box : w.window->findChildren<QLineEdit*>()) {
-      if (!box->isReadOnly()) continue;
+      if (!box->isReadOnly() || box->objectName() == QStringLiteral("Text3_0")) continue;
       QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
     }
-    QCOMPARE(w.pane()->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(w.pane()->focusPolicy(), Qt::StrongFocus);
   }
 
   void everyControlHasASpokenName() {
@@ -245,6 +247,11 @@ class DesktopTest : public QObject {
         << QStringList{"--", "--help"} << A::OpenWindow
         << QDir::current().absoluteFilePath(QStringLiteral("--help"));
     QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << QString();
+    QTest::newRow("unknown single-dash word")
+        << QStringList{"pass.txt", "-bogus"} << A::UsageError << QString();
+    QTest::newRow("a log named -") << QStringList{"-"} << A::OpenWindow
+                                   << QDir::current().absoluteFilePath(QStringLiteral("-"));
+    QTest::newRow("an empty log name") << QStringList{""} << A::UsageError << QString();
     QTest::newRow("two logs") << QStringList{"a.txt", "b.txt"} << A::UsageError << QString();
   }
 
@@ -270,9 +277,11 @@ class DesktopTest : public QObject {
       QCOMPARE(process.exitStatus(), QProcess::NormalExit);
       QCOMPARE(process.exitCode(), 0);
       const QByteArray out = process.readAllStandardOutput();
-      QVERIFY2(out.startsWith(option == QByteArrayView("--help") ? "Usage: orva-decoder [LOG]"
-                                                                 : "orva-decoder 1.7"),
-               out.constData());
+      if (option == QByteArrayView("--help")) {
+        QVERIFY2(out.startsWith("Usage: orva-decoder [LOG]"), out.constData());
+      } else {
+        QCOMPARE(out, QByteArray("orva-decoder 1.7.0\n"));
+      }
     }
 
     const QString log = CopyFixture(*dir_, QStringLiteral("window_run.txt"));
@@ -407,6 +416,60 @@ class DesktopTest : public QObject {
     QCOMPARE(frame.topLeft(), orva::PlacedTopLeft(frame.size(), available));
     QVERIFY(available.contains(frame.topLeft()));
     QVERIFY(available.contains(w.window->menuBar()->mapToGlobal(QPoint(0, 0))));
+  }
+
+  // F5 decodes the log again; Shift+F10 opens the chart's menu as the menu
+  // key does; Ctrl+Q ends the program also from the Info dialog.
+  void keysForReloadChartMenuAndQuit() {
+    WindowUnderTest w;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.txt")), FrameLines(2));
+    QTest::keyClick(w.window.get(), Qt::Key_F5);  // nothing to reload yet
+    QCOMPARE(w.frames(), QStringList());
+    w.open(log);
+    WriteFile(log, FrameLines(4));
+    QTest::keyClick(w.window.get(), Qt::Key_F5);
+    QCOMPARE(w.frames(), QStringList({"1", "2", "3", "4"}));
+    QCOMPARE(w.dialogs, 1);
+
+    w.chart()->setFocus();
+    QTest::keyClick(w.chart(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(w.chart()->contextMenu()->isVisible());
+    w.chart()->contextMenu()->close();
+
+    w.action(QStringLiteral("MnuInfo"))->trigger();
+    QWidget* info = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<orva::InfoDialog*>(top) && top->isVisible()) info = top;
+    }
+    QVERIFY(info != nullptr);
+    info->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(info));
+    QTest::keyClick(info, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!w.window->isVisible());
+    QCOMPARE(VisibleInfoDialogs(), 0);
+  }
+
+  // Screen readers hear the frame list as "Frame, 1 of 58"; no name they
+  // speak ends or starts in blanks.
+  void frameListIsSpokenWithItsPlace() {
+    WindowUnderTest w;
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.txt")), FrameLines(58)));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.frameList());
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Frame"));
+    QCOMPARE(list->text(QAccessible::Value), QStringLiteral("1 of 58"));
+    w.frameList()->setCurrentIndex(2);
+    QCOMPARE(list->text(QAccessible::Value), QStringLiteral("3 of 58"));
+
+    for (QWidget* control : w.window->findChildren<QWidget*>()) {
+      const QString spoken = SpokenName(control);
+      QVERIFY2(spoken == spoken.trimmed(),
+               qPrintable(control->objectName() + QStringLiteral(": '") + spoken + '\''));
+    }
+    QCOMPARE(SpokenName(w.find<QWidget>(QStringLiteral("Label1_1"))),
+             QStringLiteral("Temp Batt B"));
   }
 
   // The title bar's close button ends the program as "Exit" does.

@@ -19,7 +19,7 @@
 #include "decoder/side_files.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 

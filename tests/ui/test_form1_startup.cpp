@@ -4,18 +4,23 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 
 #include "info/info_dialog.h"
+#include "ui/window_placement.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 Q_DECLARE_METATYPE(QRect)
 
@@ -76,8 +81,10 @@ class Form1StartupTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(items("MnuFile"), QStringList({"Open Text File", "Exit"}));
-    QCOMPARE(items("MnuSettings"), QStringList({"Write RAW File", "Write TLM File"}));
+    QCOMPARE(items("MnuFile"), QStringList({"Open Text File", "Reload", "Exit"}));
+    QCOMPARE(items("MnuSettings"),
+             QStringList({"Write RAW File", "Write TLM File", "Only packets sent by the satellite",
+                          "Appearance"}));
     for (const char* toggle : {"WriteRAWFile", "WriteTLMFile"}) {
       QAction* item = w.action(QLatin1StringView(toggle));
       QVERIFY(item->isCheckable() && item->isChecked());
@@ -91,14 +98,65 @@ class Form1StartupTest : public QObject {
     QVERIFY(bar->actions().contains(info));
   }
 
-  void windowIsFixedAndItsInnerAreaIsTheDesignSize() {
+  // The window opens at the design size and may grow: the chart and the
+  // pane take the extra room, the top row and the grid keep their places,
+  // and the controls below the pane move along. Made smaller, it scrolls.
+  void windowGrowsAndScrollsWhenSmall() {
     WindowUnderTest w;
+    QVERIFY(w.window->windowFlags() & Qt::WindowMaximizeButtonHint);
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
-    QCOMPARE(w.window->centralWidget()->size(), QSize(659, 646));
-    QCOMPARE(w.window->minimumSize(), w.window->maximumSize());
-    QVERIFY(!(w.window->windowFlags() & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(w.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    auto* inner = w.find<QWidget>(QStringLiteral("Form1Inner"));
+    QCOMPARE(inner->size(), QSize(659, 646));
+    QCOMPARE(w.window->size(), w.window->DefaultSize());
+
+    const QStringList names = {"Text3_0", "Combo2",      "Combo1",   "Text2",
+                               "Frame2",  "Frame1",      "MSChart1", "RichTextBox1",
+                               "Check1",  "CommandExit", "Text3_1"};
+    QMap<QString, QRect> before;
+    for (const QString& name : names) before[name] = w.find<QWidget>(name)->geometry();
+
+    w.window->resize(w.window->DefaultSize() + QSize(300, 240));
+    QTRY_COMPARE(inner->size(), QSize(959, 886));
+    for (const char* name : {"Text3_0", "Combo2", "Combo1", "Text2", "Frame2"}) {
+      QCOMPARE(w.find<QWidget>(QLatin1StringView(name))->geometry(), before[name]);
+    }
+    auto grown = [&](const char* name) {
+      return w.find<QWidget>(QLatin1StringView(name))->geometry();
+    };
+    QCOMPARE(grown("Frame1").size(), before["Frame1"].size() + QSize(300, 160));
+    QCOMPARE(grown("MSChart1").size(), before["MSChart1"].size() + QSize(300, 160));
+    QCOMPARE(grown("RichTextBox1"),
+             before["RichTextBox1"].translated(0, 160).adjusted(0, 0, 300, 80));
+    QCOMPARE(grown("CommandExit"), before["CommandExit"].translated(300, 240));
+    QCOMPARE(grown("Check1"), before["Check1"].translated(300, 240));
+    QCOMPARE(grown("Text3_1"), before["Text3_1"].translated(0, 240).adjusted(0, 0, 300, 0));
+    // The pane still starts where the chart's frame ends.
+    QCOMPARE(grown("RichTextBox1").top() - grown("Frame1").bottom(),
+             before["RichTextBox1"].top() - before["Frame1"].bottom());
+
+    // Smaller than designed: the layout stays and the area scrolls to Exit.
+    w.window->resize(500, 400);
+    QTRY_COMPARE(inner->size(), QSize(659, 646));
+    for (const QString& name : names) QCOMPARE(w.find<QWidget>(name)->geometry(), before[name]);
+    auto* scroller = w.find<QScrollArea>(QStringLiteral("Form1Scroll"));
+    QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    scroller->ensureWidgetVisible(w.find<QWidget>(QStringLiteral("CommandExit")));
+    const QRect exit = w.find<QWidget>(QStringLiteral("CommandExit"))->geometry();
+    QVERIFY(scroller->viewport()->rect().contains(
+        QRect(inner->mapTo(scroller->viewport(), exit.topLeft()), exit.size())));
+  }
+
+  // On a screen smaller than the window it opens at the largest size that
+  // fits the screen's free area.
+  void windowShrinksToASmallScreen() {
+    WindowUnderTest w;
+    const QRect available = w.window->screen()->availableGeometry();
+    const QSize frameExtra = w.window->frameGeometry().size() - w.window->size();
+    w.window->resize(available.size() + QSize(200, 200));
+    orva::PlaceOnScreen(w.window.get());
+    QCOMPARE(w.window->size(), available.size() - frameExtra);
+    QVERIFY(available.contains(w.window->frameGeometry()));
   }
 
   void controlsSitWhereTheTablesPutThem_data() {

@@ -10,7 +10,7 @@
 #include "ui/window_run_observer.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 using orva::MessagePane;
 using orva::WindowRunObserver;
 

@@ -11,13 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QtMath>
 #include <cmath>
 
 #include "decoder/report_parser.h"
 #include "ui/text_decoding.h"
+#include "ui/value_box.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -32,6 +34,23 @@ QStringList SecondPassFrameOne() {
   values[5] = orva::DisplayValue(orva::TempFromCounts(120));
   values[6] = orva::DisplayValue(orva::TempFromCounts(130));
   return values;
+}
+
+// The box's text lies within the room the box gives it, starting at its
+// left edge; a shortened text ends in an ellipsis and starts as the whole.
+bool ShowsWhole(orva::ValueBox* box) {
+  const QString shown = box->shownText();
+  const QString whole = box->text();
+  if (shown != whole) {
+    const QString ellipsis(QChar(0x2026));
+    if (!shown.endsWith(ellipsis) || !whole.startsWith(shown.chopped(1))) return false;
+  }
+  const int width = qCeil(QFontMetricsF(box->font()).horizontalAdvance(shown));
+  if (width > box->textRoom()) return false;
+  if (box->fontInfo().pixelSize() < 8) return false;
+  if (!box->isReadOnly()) return true;  // the user's caret stays where it is
+  const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  return box->cursorPosition() == 0 && caret.left() <= box->contentsRect().left() + 6;
 }
 
 }  // namespace
@@ -60,7 +79,7 @@ class RunDisplayTest : public QObject {
     // Channel 1 is charted at the end of the run: frame 1 did not carry it.
     QCOMPARE(w.chart()->rowCount(), 2);
     QCOMPARE(w.chart()->row(0).data, QString());
-    QCOMPARE(w.chart()->row(0).label, QStringLiteral("1"));
+    QCOMPARE(w.chart()->rowLabel(0), QStringLiteral("1"));
     QCOMPARE(w.chart()->row(1).data, orva::DisplayValue(orva::TempFromCounts(150)));
     QVERIFY(!w.chart()->row(0).present);
     QVERIFY(w.chart()->row(1).present);
@@ -101,8 +120,10 @@ class RunDisplayTest : public QObject {
     QCOMPARE(w.chart()->rowCount(), 0);
   }
 
-  // The sign and the first digits are in view under every style; the tool
-  // tip holds the whole value.
+  // Every value box shows its whole text under every style installed (and,
+  // run again by CTest, at every scale): the text fits the room the box
+  // leaves it, or where nothing fits it ends in an ellipsis and the tool tip
+  // holds it whole. The text starts at the box's left edge.
   void valueBoxShowsItsStart_data() {
     QTest::addColumn<QString>("style");
     for (const QString& style : QStyleFactory::keys()) QTest::newRow(qPrintable(style)) << style;
@@ -112,24 +133,45 @@ class RunDisplayTest : public QObject {
     QFETCH(QString, style);
     std::unique_ptr<QStyle> owned(QStyleFactory::create(style));
     WindowUnderTest w;
-    for (QLineEdit* box : w.window->findChildren<QLineEdit*>()) box->setStyle(owned.get());
+    for (QWidget* child : w.window->findChildren<QWidget*>()) child->setStyle(owned.get());
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     w.open(CopyFixture(*dir_, QStringLiteral("second_pass.txt")));
 
-    auto* box = w.find<QLineEdit>(QStringLiteral("Text1_0"));
+    auto* box = w.find<orva::ValueBox>(QStringLiteral("Text1_0"));
     const QString value = orva::DisplayValue(orva::TempFromCounts(3.1));
     QVERIFY(value.startsWith(QLatin1Char('-')));
     QCOMPARE(box->text(), value);
     QCOMPARE(box->toolTip(), value);
-    // Too long for the box: its start is what shows.
-    QVERIFY(box->fontMetrics().horizontalAdvance(value) > box->contentsRect().width());
-    // The caret stands before the sign, at the box's left edge.
-    QCOMPARE(box->cursorPosition(), 0);
-    const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY(box->contentsRect().contains(caret.center()));
-    QVERIFY2(caret.left() <= box->contentsRect().left() + 6,
-             qPrintable(QString::number(caret.left())));
+    QVERIFY(ShowsWhole(box));
+
+    // Values as long as the channels give, in both decimal separators, and
+    // the longest position; the last one cannot fit any box.
+    const QStringList texts = {"34240",      "14.51528",          "-34.20683",
+                               "-34,20683",  "-0.0001234",        "#2500/2500",
+                               "-88.888888", "0.333333333333333", "1.23456789012346E+15"};
+    for (int channel = 0; channel < 20; ++channel) {
+      auto* valueBox = w.find<orva::ValueBox>(QStringLiteral("Text1_%1").arg(channel));
+      for (const QString& text : texts) {
+        valueBox->setText(text);
+        QVERIFY2(ShowsWhole(valueBox), qPrintable(text + " shows as " + valueBox->shownText()));
+      }
+    }
+    auto* position = w.find<orva::ValueBox>(QStringLiteral("Text2"));
+    position->setText(QStringLiteral("#2500/2500"));
+    QCOMPARE(position->shownText(), position->text());
+    QVERIFY(ShowsWhole(position));
+
+    // The satellite field keeps every character and shows all of them.
+    auto* field =
+        qobject_cast<orva::ValueBox*>(w.find<QComboBox>(QStringLiteral("Combo2"))->lineEdit());
+    QVERIFY(field != nullptr);
+    for (const QString& designator : {QStringLiteral("ORVA-1"), QStringLiteral("ORVA-2")}) {
+      w.find<QComboBox>(QStringLiteral("Combo2"))->setCurrentText(designator);
+      QCOMPARE(field->text(), designator);
+      QCOMPARE(field->shownText(), designator);
+      QVERIFY(ShowsWhole(field));
+    }
   }
 
   // Keys that reach the frame list while a run works are handled when the

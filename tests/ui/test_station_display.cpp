@@ -11,7 +11,7 @@
 #include "ui/text_decoding.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 class StationDisplayTest : public QObject {
   Q_OBJECT

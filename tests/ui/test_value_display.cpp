@@ -7,7 +7,7 @@
 #include "ui/text_decoding.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 class ValueDisplayTest : public QObject {
   Q_OBJECT

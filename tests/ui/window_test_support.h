@@ -23,7 +23,7 @@
 #include "ui/vb_color.h"
 #include "ui/window_run_observer.h"
 
-namespace orva::test {
+namespace orva::testing {
 
 // A window whose file dialog answers with the paths a test gives it, one per
 // "Open Text File"; "" stands for a cancelled dialog.
@@ -102,6 +102,7 @@ inline QByteArray FrameLines(int count) {
 
 // The pane's text, and beside it one letter per character for its colour:
 // B blue, R red, Y yellow, ? anything else; a line break stands as itself in both.
+// The line each run starts with is left out (withSeparators keeps it, as S).
 struct PaneContent {
   QString text;
   QString colours;
@@ -110,13 +111,19 @@ struct PaneContent {
 inline QChar ColourCode(const QColor& colour) {
   if (colour == FromBgr(WindowRunObserver::kEchoColour)) return QLatin1Char('B');
   if (colour == FromBgr(WindowRunObserver::kMessageColour)) return QLatin1Char('R');
+  if (colour == FromBgr(WindowRunObserver::kSeparatorColour)) return QLatin1Char('S');
   if (colour == FromBgr(WindowRunObserver::kNoticeColour)) return QLatin1Char('Y');
   return QLatin1Char('?');
 }
 
-inline PaneContent ReadPane(const QPlainTextEdit* pane) {
+inline PaneContent ReadPane(const QPlainTextEdit* pane, bool withSeparators = false) {
   PaneContent content;
   for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+    const auto first = block.begin();
+    if (!withSeparators && !first.atEnd() &&
+        ColourCode(first.fragment().charFormat().foreground().color()) == QLatin1Char('S')) {
+      continue;
+    }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       content.text += fragment.text();
@@ -139,4 +146,4 @@ inline QString Repeat(QChar code, const QString& like) {
   return out;
 }
 
-}  // namespace orva::test
+}  // namespace orva::testing

@@ -4,7 +4,8 @@
 
 namespace orva {
 
-// The layout tables are in twips; at 96 dots per inch a pixel is 15 twips.
+// The layout tables are in twips; at 96 dots per inch a pixel is 15 twips. A position between
+// two pixels goes to the nearer one, the rule of both windows' layouts.
 inline constexpr int TwipsToPx(int twips) {
   return (twips + 7) / 15;
 }
