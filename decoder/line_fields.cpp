@@ -80,7 +80,7 @@ std::size_t IsoTimeLength(std::string_view s) {
 // syslog's "Dec 13 04:26:33", the day padded with a blank below 10.
 std::size_t SyslogTimeLength(std::string_view s) {
   static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  if (s.size() < 15) return 0;
+  if (s.size() < 15 || s[0] < 'A' || s[0] > 'S') return 0;
   bool month = false;
   for (std::size_t m = 0; m < kMonths.size(); m += 3)
     month |= s.substr(0, 3) == kMonths.substr(m, 3);
