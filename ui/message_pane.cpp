@@ -1,5 +1,6 @@
 #include "message_pane.h"
 
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -7,6 +8,15 @@
 #include <algorithm>
 
 namespace orva {
+
+namespace {
+
+// Up to this many kept lines a new width is wrapped at once, within a frame.
+constexpr int kRewrapAtOnceLines = 2000;
+// How long the width must stay the same before a long pane wraps its lines again.
+constexpr int kRewrapDelayMs = 150;
+
+}  // namespace
 
 MessagePane::MessagePane(QWidget* parent, int lineLimit)
     : QPlainTextEdit(parent), lineLimit_(lineLimit) {
@@ -24,6 +34,9 @@ MessagePane::MessagePane(QWidget* parent, int lineLimit)
   // Two lines of the font fill the pane exactly; any margin would leave only
   // the caret's empty line in view after a run.
   document()->setDocumentMargin(0);
+  rewrapTimer_.setSingleShot(true);
+  rewrapTimer_.setInterval(kRewrapDelayMs);
+  connect(&rewrapTimer_, &QTimer::timeout, this, &MessagePane::Rewrap);
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &MessagePane::ApplyFollow);
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
           [this] { follow_ = Follow::None; });
@@ -39,6 +52,24 @@ void MessagePane::AppendColoredText(const QString& text, const QColor& colour) {
   format.setForeground(colour);
   end.insertText(text, format);
   ShowEnd();
+}
+
+// A new width wraps every kept line again, and with tens of thousands of lines
+// that takes several frames: while the window's edge is dragged, a long pane
+// keeps its lines as they were wrapped and wraps them once the width settles.
+void MessagePane::resizeEvent(QResizeEvent* event) {
+  const bool widthChanged = event->oldSize().width() != event->size().width();
+  if (widthChanged && event->oldSize().isValid() && document()->blockCount() > kRewrapAtOnceLines) {
+    rewrapTimer_.start();
+    return;
+  }
+  QPlainTextEdit::resizeEvent(event);
+}
+
+void MessagePane::Rewrap() {
+  // An old size that cannot be the current one makes the pane take its width anew.
+  QResizeEvent resize(size(), QSize());
+  QPlainTextEdit::resizeEvent(&resize);
 }
 
 void MessagePane::ShowEnd() {

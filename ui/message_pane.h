@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace orva {
 
@@ -28,8 +29,13 @@ class MessagePane : public QPlainTextEdit {
 
   int lineLimit() const { return lineLimit_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   enum class Follow { None, End, Position };
+
+  void Rewrap();
 
   void ShowEnd();
   void ApplyFollow();
@@ -37,6 +43,7 @@ class MessagePane : public QPlainTextEdit {
   int lineLimit_;
   Follow follow_ = Follow::None;
   int followPosition_ = 0;
+  QTimer rewrapTimer_;
 };
 
 }  // namespace orva

@@ -96,6 +96,32 @@ class MessagePaneTest : public QObject {
     QVERIFY(wordsBlock.next().layout()->lineCount() > 1);
   }
 
+  // A pane holding many lines wraps them again once its width has settled,
+  // not at every step of a dragged edge, and keeps the latest text in view.
+  void longPaneWrapsAgainAtTheNewWidth() {
+    MessagePane pane;
+    pane.resize(900, 60);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QString lines;
+    for (int i = 0; i < 5000; ++i) lines += QStringLiteral("packet %1 of a long pass\n").arg(i);
+    QString words;
+    for (int i = 0; i < 12; ++i) words += QStringLiteral("packet%1 ").arg(i * 37);
+    pane.AppendColoredText(lines + words + QLatin1Char('\n'), kBlue);
+    QCoreApplication::processEvents();
+    const QTextBlock last = pane.document()->lastBlock().previous();
+    QCOMPARE(last.layout()->lineCount(), 1);
+
+    for (int width = 880; width >= 200; width -= 40) {
+      pane.resize(width, 60);
+      QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(last.layout()->lineCount() > 1);
+    QTextCursor end(pane.document());
+    end.setPosition(pane.document()->characterCount() - 2);
+    QTRY_VERIFY(pane.viewport()->rect().contains(pane.cursorRect(end)));
+  }
+
   void userCannotType() {
     MessagePane pane;
     pane.AppendColoredText(QStringLiteral("log"), kBlue);
