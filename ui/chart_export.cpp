@@ -47,16 +47,12 @@ void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& lo
 QString ChannelChart::PictureTitle() const {
   QStringList parts;
   if (!spacecraft_.isEmpty()) parts.append(spacecraft_);
-  if (channel_ >= 0 && channel_ < kChannelCount) {
-    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel_)];
-    parts.append(QString::fromStdString(TrimmedName(info) + " [" + info.Unit + "]"));
-  }
+  if (!name_.isEmpty()) parts.append(name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']'));
   if (!logName_.isEmpty()) parts.append(logName_);
   // The frames in view, as their rows name them.
-  if (!rows_.isEmpty()) {
-    const int last = int(rows_.size()) - 1;
-    const int first = std::clamp(int(std::ceil(rowRange_.low)) - 1, 0, last);
-    const int end = std::clamp(int(std::floor(rowRange_.high)) - 1, first, last);
+  int first = 0;
+  int end = 0;
+  if (RowsInView(first, end)) {
     parts.append(first == end ? tr("frame %1").arg(rows_[first].frame)
                               : tr("frames %1\u2013%2").arg(rows_[first].frame, rows_[end].frame));
   }
@@ -83,9 +79,8 @@ QString ChannelChart::ProposedFileName(const QString& suffix) const {
 
 QString ChannelChart::ValuesAsText() const {
   QString text = QStringLiteral("frame\t");
-  if (channel_ >= 0 && channel_ < kChannelCount) {
-    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel_)];
-    text += QString::fromStdString(TrimmedName(info) + " [" + info.Unit + "]");
+  if (!name_.isEmpty()) {
+    text += name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']');
   } else {
     text += QStringLiteral("value");
   }
@@ -98,7 +93,11 @@ QString ChannelChart::ValuesAsText() const {
 
 QByteArray ChannelChart::ValuesAsCsv() const {
   std::string csv = "frame,";
-  csv += channel_ >= 0 && channel_ < kChannelCount ? CsvChannelColumn(channel_) : "value";
+  if (name_.isEmpty()) {
+    csv += "value";
+  } else {
+    AppendCsvTextCell(csv, (name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']')).toStdString());
+  }
   csv += '\n';
   for (const ChartRow& r : rows_) {
     csv += r.frame.toStdString();

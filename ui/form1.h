@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "decoder/record_store.h"
+#include "station/frame_continuity.h"
 
 class QAction;
 class QActionGroup;
@@ -101,6 +102,7 @@ class Form1 : public QMainWindow {
   void ShowStationRecord(int slot);
   void ShowStationHistory(int channel);
   void OnCombo1Click();
+  void ShowFrameTime(int slot);
   void OnOption1Click(int channel);
   void ChooseChannel(int channel);
   void AddRunSeparator(WindowRunObserver& run, const QString& path) const;
@@ -121,6 +123,10 @@ class Form1 : public QMainWindow {
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
   QString latestLog_;  // the log of the latest run, for "Reload"
+  // Of the latest run's listed frame n, entry n - 1: its reception, and the
+  // stretch of unbroken reception it belongs to.
+  std::vector<FrameStamp> stamps_;
+  std::vector<int> segments_;
   bool placed_ = false;
 
   QMenu* mnuFile_ = nullptr;
@@ -141,6 +147,7 @@ class Form1 : public QMainWindow {
   QComboBox* combo2_ = nullptr;
   QComboBox* combo1_ = nullptr;
   QLineEdit* text2_ = nullptr;
+  QLabel* frameTime_ = nullptr;  // the receive time of the frame shown
   QGroupBox* frame2_ = nullptr;
   QGroupBox* frame1_ = nullptr;
   std::unique_ptr<ValueGrid> grid_;
