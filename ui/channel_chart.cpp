@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -17,48 +15,9 @@ namespace orva {
 
 namespace {
 
-const QColor kLineColour(0x1f, 0x5f, 0xbf);
-const QColor kMarkColour(0xd0, 0x30, 0x20);
-const QColor kGridColour(0xe4, 0xe4, 0xe4);
-const QColor kFrameColour(0x80, 0x80, 0x80);
-
-constexpr double kMarkerRadius = 2.5;
-// Markers are drawn while neighbouring points stay this many pixels apart;
-// closer, they merge into a smear and only the line is drawn.
-constexpr double kMarkerSpacing = 5;
 // A time axis is never zoomed in further than this many seconds.
 constexpr double kShortestTimeSpan = 2;
 constexpr double kSecondsPerDay = 86400;
-
-// The part of the segment a–b inside rect, or false when none is. Points far
-// outside the plot (a value axis zoomed in a long way) would otherwise reach
-// the painter as coordinates it cannot rasterise exactly.
-bool ClipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
-  double t0 = 0;
-  double t1 = 1;
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
-                       rect.bottom() - a.y()};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  const QPointF start = a;
-  a = start + QPointF(dx * t0, dy * t0);
-  b = start + QPointF(dx * t1, dy * t1);
-  return true;
-}
 
 }  // namespace
 
@@ -130,13 +89,8 @@ void ChannelChart::SetRows(QList<ChartRow> rows, int channel, const QString& nam
   channel_ = channel;
   name_ = name.trimmed();
   unit_ = unit;
-  points_.clear();
-  points_.reserve(static_cast<std::size_t>(rows_.size()));
-  for (qsizetype i = 0; i < rows_.size(); ++i) {
-    // A field beyond the range of a double calibrates to infinity; it has no
-    // place on a value axis.
-    if (rows_[i].present && std::isfinite(rows_[i].value)) points_.push_back(static_cast<int>(i));
-  }
+  points_ = PointsOf(rows_);
+  extras_.clear();
   firstTimed_ = -1;
   double earliest = std::numeric_limits<double>::infinity();
   double latest = -earliest;
@@ -156,8 +110,135 @@ void ChannelChart::SetRows(QList<ChartRow> rows, int channel, const QString& nam
   FitAxes();
 }
 
+std::vector<int> ChannelChart::PointsOf(const QList<ChartRow>& rows) {
+  std::vector<int> points;
+  points.reserve(static_cast<std::size_t>(rows.size()));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    // A field beyond the range of a double calibrates to infinity; it has no
+    // place on a value axis.
+    if (rows[i].present && std::isfinite(rows[i].value)) points.push_back(static_cast<int>(i));
+  }
+  return points;
+}
+
+bool ChannelChart::AddChannel(QList<ChartRow> rows, int channel, const QString& name,
+                              const QString& unit) {
+  const QList<int> charted = chartedChannels();
+  if (charted.contains(channel)) return true;
+  const bool right = unit != unit_;
+  for (const Series& s : extras_) {
+    if (right && s.right && s.unit != unit) return false;  // a third unit
+  }
+  // Distinct from the first channel's blue and from each other, also where
+  // a channel was taken away in between.
+  static const QColor kColours[] = {QColor(0xd9, 0x5f, 0x02), QColor(0x1b, 0x9e, 0x77),
+                                    QColor(0x75, 0x70, 0xb3), QColor(0xe7, 0x29, 0x8a),
+                                    QColor(0x66, 0xa6, 0x1e), QColor(0xa6, 0x76, 0x1d)};
+  QColor colour = kColours[extras_.size() % std::size(kColours)];
+  for (const QColor& c : kColours) {
+    if (std::none_of(extras_.begin(), extras_.end(),
+                     [&c](const Series& s) { return s.colour == c; })) {
+      colour = c;
+      break;
+    }
+  }
+  Series series;
+  series.channel = channel;
+  series.name = name.trimmed();
+  series.unit = unit;
+  series.points = PointsOf(rows);
+  series.rows = std::move(rows);
+  series.right = right;
+  series.colour = colour;
+  extras_.push_back(std::move(series));
+  // The frames in view stay in view; the value axes take in the new values.
+  const AxisRange view = rowRange_;
+  PlaceRows();
+  FitAxes();
+  SetView(view, fullValueRange_);
+  return true;
+}
+
+void ChannelChart::RemoveChannel(int channel) {
+  const auto before = extras_.size();
+  extras_.erase(std::remove_if(extras_.begin(), extras_.end(),
+                               [channel](const Series& s) { return s.channel == channel; }),
+                extras_.end());
+  if (extras_.size() == before) return;
+  const AxisRange view = rowRange_;
+  PlaceRows();
+  FitAxes();
+  SetView(view, fullValueRange_);
+}
+
+QList<int> ChannelChart::chartedChannels() const {
+  QList<int> channels;
+  if (channel_ >= 0 || !rows_.isEmpty()) channels.append(channel_);
+  for (const Series& s : extras_) channels.append(s.channel);
+  return channels;
+}
+
+QStringList ChannelChart::units() const {
+  QStringList units{unit_, QString()};
+  for (const Series& s : extras_) {
+    if (s.right) units[1] = s.unit;
+  }
+  return units;
+}
+
+QStringList ChannelChart::legend() const {
+  if (extras_.empty()) return {};
+  QStringList entries{ColumnName(name_, unit_)};
+  for (const Series& s : extras_) entries.append(ColumnName(s.name, s.unit));
+  return entries;
+}
+
+QString ChannelChart::ColumnName(const QString& name, const QString& unit) const {
+  return name + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+bool ChannelChart::HasRightAxis() const {
+  return std::any_of(extras_.begin(), extras_.end(), [](const Series& s) { return s.right; });
+}
+
+QStringList ChannelChart::rightAxisLabels() const {
+  QStringList labels;
+  if (!HasRightAxis()) return labels;
+  const AxisTicks ticks = RoundTicks(rightRange_, ValueTickLimit(plotArea().height()));
+  for (const double v : ticks.values) labels.append(TickLabel(v, ticks.decimals));
+  return labels;
+}
+
+QPointF ChannelChart::ChannelPointPosition(int channel, int row) const {
+  if (channel == channel_) return PointPosition(row);
+  PlotTransform map = TransformFor(plotArea());
+  for (const Series& s : extras_) {
+    if (s.channel != channel) continue;
+    if (s.right) map.values = rightRange_;
+    const double v = row >= 0 && row < s.rows.size() ? s.rows[row].value : 0;
+    return {map.X(RowX(row)), map.Y(v)};
+  }
+  return {};
+}
+
+void ChannelChart::FitRightAxis() {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const Series& s : extras_) {
+    if (!s.right) continue;
+    for (const int r : s.points) {
+      low = std::min(low, s.rows[r].value);
+      high = std::max(high, s.rows[r].value);
+    }
+  }
+  rightRange_ = RoundOutwards(FitValues(low, high), ValueTickLimit(plotArea().height()));
+}
+
 QString ChannelChart::emptyText() const {
-  if (rows_.isEmpty() || !points_.empty()) return QString();
+  const bool anyPoint =
+      !points_.empty() || std::any_of(extras_.begin(), extras_.end(),
+                                      [](const Series& s) { return !s.points.empty(); });
+  if (rows_.isEmpty() || anyPoint) return QString();
   return tr("No frame of this log carried %1").arg(name_.isEmpty() ? tr("this channel") : name_);
 }
 
@@ -208,7 +289,13 @@ void ChannelChart::PlaceRows() {
     if (time && rows_[r].time) carried = *rows_[r].time;
     xs_[static_cast<std::size_t>(r)] = time ? carried : r + 1;
   }
+  // Every row where any charted channel has a point, for the tip and clicks.
   pointsAlong_ = points_;
+  for (const Series& s : extras_) {
+    pointsAlong_.insert(pointsAlong_.end(), s.points.begin(), s.points.end());
+  }
+  std::sort(pointsAlong_.begin(), pointsAlong_.end());
+  pointsAlong_.erase(std::unique(pointsAlong_.begin(), pointsAlong_.end()), pointsAlong_.end());
   if (time) {
     std::stable_sort(pointsAlong_.begin(), pointsAlong_.end(), [this](int a, int b) {
       return xs_[static_cast<std::size_t>(a)] < xs_[static_cast<std::size_t>(b)];
@@ -267,12 +354,27 @@ void ChannelChart::FitAxes() {
     fullRowRange_ = n <= 1 ? AxisRange{0, 2} : AxisRange{0.5, n + 0.5};
   }
 
+  // The first channel's axis takes in every channel of its unit.
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (const int r : points_) {
     low = std::min(low, rows_[r].value);
     high = std::max(high, rows_[r].value);
   }
+  for (const Series& s : extras_) {
+    if (s.right) continue;
+    for (const int r : s.points) {
+      low = std::min(low, s.rows[r].value);
+      high = std::max(high, s.rows[r].value);
+    }
+  }
+  dataValueRange_ = FitValues(low, high);
+  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
+  FitRightAxis();
+  SetView(fullRowRange_, fullValueRange_);
+}
+
+AxisRange ChannelChart::FitValues(double low, double high) {
   if (low > high) {
     low = 0;
     high = 1;
@@ -300,9 +402,7 @@ void ChannelChart::FitAxes() {
       high = low / 2;
     }
   }
-  dataValueRange_ = {low, high};
-  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
-  SetView(fullRowRange_, fullValueRange_);
+  return {low, high};
 }
 
 int ChannelChart::ValueTickLimit(double plotHeight) const {
@@ -344,6 +444,7 @@ void ChannelChart::resizeEvent(QResizeEvent* event) {
   // everything keeps its ends on labelled ticks.
   const bool everything = rowRange_ == fullRowRange_ && valueRange_ == fullValueRange_;
   fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
+  FitRightAxis();
   if (everything) {
     SetView(fullRowRange_, fullValueRange_);
   } else {
@@ -391,7 +492,17 @@ QRectF ChannelChart::PlotAreaIn(const QRect& area) const {
     labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickLabel(v, ticks.decimals)));
   }
   const double left = fm.height() + 6 + labelWidth + 6;
-  return QRectF(area.left() + left, area.top() + top, std::max(10.0, area.width() - left - 12),
+  // The second unit's axis takes room on the right for its labels and unit.
+  double right = 12;
+  if (HasRightAxis()) {
+    double rightWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
+    const AxisTicks rightTicks = RoundTicks(rightRange_, ValueTickLimit(height));
+    for (const double v : rightTicks.values) {
+      rightWidth = std::max(rightWidth, fm.horizontalAdvance(TickLabel(v, rightTicks.decimals)));
+    }
+    right = 6 + rightWidth + 6 + fm.height() + 4;
+  }
+  return QRectF(area.left() + left, area.top() + top, std::max(10.0, area.width() - left - right),
                 height);
 }
 
@@ -437,155 +548,6 @@ QString ChannelChart::frameAxisTitle() const {
   const QString from = ClockText(xs_[std::size_t(first)], true).left(10);
   const QString to = ClockText(xs_[std::size_t(last)], true).left(10);
   return from == to ? tr("Time (UTC), %1").arg(from) : tr("Time (UTC), %1 \u2013 %2").arg(from, to);
-}
-
-void ChannelChart::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Render(painter, rect());
-  if (drag_ == Drag::Rubber) {
-    const QRectF band = QRectF(QPointF(dragStart_), QPointF(dragNow_)).normalized() & plotArea();
-    painter.setPen(QPen(kLineColour, 1, Qt::DashLine));
-    painter.setBrush(QColor(0x1f, 0x5f, 0xbf, 0x28));
-    painter.drawRect(band);
-  }
-  if (hasFocus()) {
-    // The arrow keys, Home, + and - work the chart while it has the focus.
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  }
-}
-
-void ChannelChart::Render(QPainter& painter, const QRect& area) const {
-  painter.save();
-  painter.setFont(font());
-  painter.fillRect(area, Qt::white);
-  const QRectF plot = PlotAreaIn(area);
-  const QFontMetricsF fm(font());
-  const PlotTransform map = TransformFor(plot);
-  const auto xOf = [&map](double r) { return map.X(r); };
-  const auto yOf = [&map](double v) { return map.Y(v); };
-
-  // Value axis: grid lines, labels and the unit.
-  const AxisTicks vt = ValueTicks(plot.height());
-  for (const double v : vt.values) {
-    const double y = yOf(v);
-    painter.setPen(kGridColour);
-    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    painter.setPen(Qt::black);
-    const QString label = TickLabel(v, vt.decimals);
-    painter.drawText(
-        QRectF(area.left(), y - fm.height() / 2, plot.left() - area.left() - 5, fm.height()),
-        Qt::AlignRight | Qt::AlignVCenter, label);
-  }
-  const QString unit = valueAxisTitle();
-  if (!unit.isEmpty()) {
-    painter.save();
-    painter.translate(area.left() + 2, plot.center().y());
-    painter.rotate(-90);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), fm.height()), Qt::AlignCenter,
-                     unit);
-    painter.restore();
-  }
-
-  // Frame axis: the frame numbers of round rows, or round times.
-  if (!rows_.isEmpty() && showsTime()) {
-    const AxisTicks ticks = TimeTicks(plot.width());
-    const double labelWidth = fm.horizontalAdvance(QStringLiteral("00:00:00")) + 12;
-    for (const double t : ticks.values) {
-      const double x = xOf(t);
-      painter.setPen(kGridColour);
-      painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      painter.setPen(Qt::black);
-      painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
-      painter.drawText(QRectF(x - labelWidth / 2, plot.bottom() + 4, labelWidth, fm.height()),
-                       Qt::AlignHCenter | Qt::AlignTop, ClockLabel(t, ticks.step));
-    }
-    painter.drawText(
-        QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height() + 2),
-        Qt::AlignCenter, frameAxisTitle());
-  } else if (!rows_.isEmpty()) {
-    const double labelWidth = FrameLabelWidth();
-    for (const int row : FrameTickRows(plot.width())) {
-      const double x = xOf(row + 1);
-      painter.setPen(kGridColour);
-      painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      painter.setPen(Qt::black);
-      painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
-      painter.drawText(QRectF(x - labelWidth / 2, plot.bottom() + 4, labelWidth, fm.height()),
-                       Qt::AlignHCenter | Qt::AlignTop, rows_[row].frame);
-    }
-    painter.drawText(
-        QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height() + 2),
-        Qt::AlignCenter, tr("Frame"));
-  }
-  painter.setPen(kFrameColour);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(plot);
-
-  const QString empty = emptyText();
-  if (!empty.isEmpty()) {
-    painter.setPen(Qt::black);
-    painter.drawText(plot.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, empty);
-  }
-
-  // Each point joins the channel's next one in the same stretch of
-  // reception, however many frames between them did not carry the channel.
-  const QRectF clip = plot.adjusted(-1, -1, 1, 1);
-  painter.setClipRect(clip);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QList<QLineF> lines;
-  QList<QPointF> lonely;
-  QList<QPointF> dots;
-  std::size_t inView = 0;
-  for (const int r : points_) {
-    const double x = xs_[static_cast<std::size_t>(r)];
-    if (x >= rowRange_.low && x <= rowRange_.high) ++inView;
-  }
-  const bool markers = plot.width() / std::max<double>(1, inView) >= kMarkerSpacing;
-  for (auto it = points_.begin(); it != points_.end(); ++it) {
-    const int r = *it;
-    const QPointF p(xOf(RowX(r)), yOf(rows_[r].value));
-    const bool joinsNext = it + 1 != points_.end() && rows_[*(it + 1)].segment == rows_[r].segment;
-    const bool joinsPrevious =
-        it != points_.begin() && rows_[*(it - 1)].segment == rows_[r].segment;
-    if (joinsNext) {
-      QPointF a = p;
-      QPointF b(xOf(RowX(*(it + 1))), yOf(rows_[*(it + 1)].value));
-      if (ClipSegment(a, b, clip)) lines.append(QLineF(a, b));
-    }
-    if (!clip.contains(p)) continue;
-    if (markers) {
-      dots.append(p);
-    } else if (!joinsNext && !joinsPrevious) {
-      // A point alone in its stretch of reception has no line to show it.
-      lonely.append(p);
-    }
-  }
-  painter.setPen(QPen(kLineColour, 1.5));
-  painter.drawLines(lines);
-  painter.setBrush(kLineColour);
-  painter.setPen(Qt::NoPen);
-  for (const QPointF& p : dots) painter.drawEllipse(p, kMarkerRadius, kMarkerRadius);
-  for (const QPointF& p : lonely) painter.drawEllipse(p, 1.5, 1.5);
-
-  // The frame chosen in the frame list.
-  if (markedRow_ >= 0 && markedRow_ < rows_.size()) {
-    const double x = xOf(RowX(markedRow_));
-    if (x >= plot.left() - 1 && x <= plot.right() + 1) {
-      painter.setPen(QPen(kMarkColour, 1, Qt::DashLine));
-      painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      const ChartRow& r = rows_[markedRow_];
-      const QPointF p(x, yOf(r.value));
-      if (r.present && std::isfinite(r.value) && clip.contains(p)) {
-        painter.setPen(QPen(kMarkColour, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(p, 5.0, 5.0);
-      }
-    }
-  }
-  painter.restore();
 }
 
 }  // namespace orva

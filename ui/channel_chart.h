@@ -60,6 +60,27 @@ class ChannelChart : public QWidget {
   // The same for a channel whose name and unit are not ORVA's (a station's).
   void SetRows(QList<ChartRow> rows, int channel, const QString& name, const QString& unit);
   QString channelName() const { return name_; }
+
+  // Further channels beside the one SetRows charted, each in its own colour,
+  // with a legend. A channel of the first one's unit shares its value axis;
+  // one of another unit gets a second axis on the right. At most two units:
+  // a channel of a third is refused (false, nothing changes). SetRows takes
+  // them all away.
+  bool AddChannel(QList<ChartRow> rows, int channel, const QString& name, const QString& unit);
+  void RemoveChannel(int channel);
+  // Every charted channel, the first one first.
+  QList<int> chartedChannels() const;
+  // The units of the two value axes; the second is "" while one unit is shown.
+  QStringList units() const;
+  // The legend's entries, "name [unit]" in the channels' order; none for a
+  // single channel.
+  QStringList legend() const;
+  // The right-hand value axis: its shown range and labels; none while one
+  // unit is shown.
+  AxisRange rightValueRange() const { return rightRange_; }
+  QStringList rightAxisLabels() const;
+  // Where the added channel's point of a row is drawn.
+  QPointF ChannelPointPosition(int channel, int row) const;
   // What the plot says instead of an empty grid when no row has a point; ""
   // while it has points, or no rows at all.
   QString emptyText() const;
@@ -185,7 +206,30 @@ class ChannelChart : public QWidget {
   void SaveSvg();
   bool WriteFile(const QString& kind, const QString& path, const QByteArray& bytes);
 
+  // A channel charted beside the first.
+  struct Series {
+    int channel = -1;
+    QString name;
+    QString unit;
+    QList<ChartRow> rows;
+    std::vector<int> points;
+    bool right = false;  // on the second unit's axis
+    QColor colour;
+  };
+  // The rows with a finite value of a channel that carried it.
+  static std::vector<int> PointsOf(const QList<ChartRow>& rows);
+  // Low and high of the values, with a little room, as a value axis fits them.
+  static AxisRange FitValues(double low, double high);
+  void FitRightAxis();
+  bool HasRightAxis() const;
+  void DrawChannel(QPainter& painter, const QList<ChartRow>& rows, const std::vector<int>& points,
+                   const QColor& colour, const PlotTransform& map, const QRectF& clip) const;
+  void DrawLegend(QPainter& painter, const QRectF& plot) const;
+  QString ColumnName(const QString& name, const QString& unit) const;
+
   QList<ChartRow> rows_;
+  std::vector<Series> extras_;
+  AxisRange rightRange_{0, 1};
   // The rows that have a point, ascending: only finite values of frames that
   // carried the channel.
   std::vector<int> points_;

@@ -47,7 +47,8 @@ void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& lo
 QString ChannelChart::PictureTitle() const {
   QStringList parts;
   if (!spacecraft_.isEmpty()) parts.append(spacecraft_);
-  if (!name_.isEmpty()) parts.append(name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']'));
+  if (!name_.isEmpty()) parts.append(ColumnName(name_, unit_));
+  for (const Series& s : extras_) parts.append(ColumnName(s.name, s.unit));
   if (!logName_.isEmpty()) parts.append(logName_);
   // The frames in view, as their rows name them.
   int first = 0;
@@ -78,15 +79,18 @@ QString ChannelChart::ProposedFileName(const QString& suffix) const {
 }
 
 QString ChannelChart::ValuesAsText() const {
+  // One column for each charted channel, the first one first.
   QString text = QStringLiteral("frame\t");
-  if (!name_.isEmpty()) {
-    text += name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']');
-  } else {
-    text += QStringLiteral("value");
-  }
+  text += name_.isEmpty() ? QStringLiteral("value") : ColumnName(name_, unit_);
+  for (const Series& s : extras_) text += QLatin1Char('\t') + ColumnName(s.name, s.unit);
   text += QLatin1Char('\n');
-  for (const ChartRow& r : rows_) {
-    text += r.frame + QLatin1Char('\t') + r.data + QLatin1Char('\n');
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    text += rows_[i].frame + QLatin1Char('\t') + rows_[i].data;
+    for (const Series& s : extras_) {
+      text += QLatin1Char('\t');
+      if (i < s.rows.size()) text += s.rows[i].data;
+    }
+    text += QLatin1Char('\n');
   }
   return text;
 }
@@ -96,13 +100,21 @@ QByteArray ChannelChart::ValuesAsCsv() const {
   if (name_.isEmpty()) {
     csv += "value";
   } else {
-    AppendCsvTextCell(csv, (name_ + QStringLiteral(" [") + unit_ + QLatin1Char(']')).toStdString());
+    AppendCsvTextCell(csv, ColumnName(name_, unit_).toStdString());
+  }
+  for (const Series& s : extras_) {
+    csv += ',';
+    AppendCsvTextCell(csv, ColumnName(s.name, s.unit).toStdString());
   }
   csv += '\n';
-  for (const ChartRow& r : rows_) {
-    csv += r.frame.toStdString();
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    csv += rows_[i].frame.toStdString();
     csv += ',';
-    if (r.present) csv += ValueText(r.value, '.');
+    if (rows_[i].present) csv += ValueText(rows_[i].value, '.');
+    for (const Series& s : extras_) {
+      csv += ',';
+      if (i < s.rows.size() && s.rows[i].present) csv += ValueText(s.rows[i].value, '.');
+    }
     csv += '\n';
   }
   return QByteArray::fromStdString(csv);

@@ -56,11 +56,21 @@ QString ChannelChart::TipAt(QPoint pos) const {
   // The frame and, where the log gave one, its receive time, whichever of
   // them the axis counts.
   const QString time = TimeText(nearest);
-  QString text = time.isEmpty() ? tr("Frame %1: %2").arg(r.frame, r.data)
-                                : tr("Frame %1, %2: %3").arg(r.frame, time, r.data);
-  const QString unit = valueAxisTitle();
-  if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
-  return text;
+  const QString frame =
+      time.isEmpty() ? tr("Frame %1").arg(r.frame) : tr("Frame %1, %2").arg(r.frame, time);
+  const auto value = [](const QString& data, const QString& unit) {
+    return unit.isEmpty() ? data : data + QLatin1Char(' ') + unit;
+  };
+  if (extras_.empty()) return frame + QStringLiteral(": ") + value(r.data, unit_);
+  // Several channels: each one's value in this frame, by name, where it has one.
+  QStringList values;
+  if (r.present) values.append(name_ + QLatin1Char(' ') + value(r.data, unit_));
+  for (const Series& s : extras_) {
+    if (nearest < s.rows.size() && s.rows[nearest].present) {
+      values.append(s.name + QLatin1Char(' ') + value(s.rows[nearest].data, s.unit));
+    }
+  }
+  return frame + QStringLiteral(": ") + values.join(QStringLiteral(", "));
 }
 
 bool ChannelChart::event(QEvent* event) {

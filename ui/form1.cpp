@@ -109,6 +109,7 @@ void Form1::connectSignals() {
     emit combo1_->activated(row);
   });
   connect(combo1_, &QComboBox::currentIndexChanged, chart_, &ChannelChart::SetMarkedRow);
+  WatchChannelButtons();
   connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
@@ -329,31 +330,7 @@ void Form1::ShowChannelHistory(int channel) {
                         .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
   frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
 
-  const int n = combo1_->count();
-  const QString decimalPoint = QLocale().decimalPoint();
-  QList<ChartRow> rows;
-  rows.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    ChartRow row;
-    row.frame = combo1_->itemText(i);
-    const int slot = row.frame.toInt();
-    if (slot >= 0 && slot < orva::kSlotCount) {
-      const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
-      row.value = record.Values[static_cast<std::size_t>(channel)];
-      // A frame whose report did not carry the channel has no point.
-      row.present = record.written.test(static_cast<std::size_t>(channel));
-      if (slot >= 1 && std::size_t(slot) <= stamps_.size()) {
-        const FrameStamp& stamp = stamps_[std::size_t(slot - 1)];
-        row.segment = segments_[std::size_t(slot - 1)];
-        if (stamp.time) row.time = double(stamp.time->seconds) + stamp.time->nanos * 1e-9;
-      }
-    } else {
-      row.present = false;
-    }
-    if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    rows.append(std::move(row));
-  }
-  chart_->SetRows(std::move(rows), channel);
+  chart_->SetRows(HistoryRows(channel), channel);
   chart_->SetMarkedRow(combo1_->currentIndex());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -27,6 +28,7 @@ class QPushButton;
 namespace orva {
 
 class ChannelChart;
+struct ChartRow;
 class StationList;
 struct StationLogResult;
 class FaceDiagram;
@@ -101,6 +103,13 @@ class Form1 : public QMainWindow {
   void SetStationLayout(bool station);
   void ShowStationRecord(int slot);
   void ShowStationHistory(int channel);
+  void StationChannelName(int channel, QString& name, QString& unit) const;
+  QList<ChartRow> StationHistoryRows(int channel) const;
+  // The channel's rows over the frame list, for the chart.
+  QList<ChartRow> HistoryRows(int channel) const;
+  void WatchChannelButtons();
+  // Adds the channel to the chart beside the charted ones, or takes it away.
+  void ToggleChartChannel(int channel);
   void OnCombo1Click();
   void ShowFrameTime(int slot);
   void OnOption1Click(int channel);

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -241,6 +242,77 @@ class ChartReadingTest : public QObject {
     QVERIFY(next.chart()->showsTime());
     next.chart()->framesAxisAction()->trigger();
     QVERIFY(!WindowUnderTest().chart()->timeAxisAction()->isChecked());
+  }
+
+  // Ctrl+click adds a channel in its own colour, a second Ctrl+click takes
+  // it away; a second unit gets the right-hand axis, a third is refused.
+  void channelsOfTwoUnitsShareTheChart() {
+    WindowUnderTest w;
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.log")), Pass(Numbers(1, 12))));
+    orva::ChannelChart* chart = w.chart();
+    auto button = [&w](int channel) {
+      return w.find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel));
+    };
+    auto ctrlClick = [&](int channel) {
+      QTest::mouseClick(button(channel), Qt::LeftButton, Qt::ControlModifier);
+    };
+    constexpr int kTempLaser = 2;    // °C, type 00
+    constexpr int kLaserVolts = 12;  // V, type 01
+    constexpr int kA1Current = 13;   // mA, type 01
+
+    ctrlClick(kLaserVolts);
+    ctrlClick(kTempLaser);
+    QCOMPARE(chart->chartedChannels(), (QList<int>{kTempBattB, kLaserVolts, kTempLaser}));
+    QCOMPARE(chart->units(), (QStringList{"°C", "V"}));
+    QCOMPARE(chart->legend(),
+             (QStringList{"Temp Batt B [°C]", "Laser Volts [V]", "Temp Laser [°C]"}));
+    QVERIFY(!chart->rightAxisLabels().isEmpty());
+    // The buttons stay as they were: the first channel's is checked.
+    QVERIFY(button(kTempBattB)->isChecked());
+    QVERIFY(!button(kLaserVolts)->isChecked());
+    QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #1   Temp Batt B           Unit: °C "));
+
+    // Laser Volts (0.1 × field 1: 10.3, 11.5 and 12.7 V) has the right axis
+    // to itself, fitted to its values.
+    const orva::AxisRange right = chart->rightValueRange();
+    QVERIFY(right.low <= 10.3 && right.high >= 12.7 && right.span() <= 5);
+
+    // A third unit is refused and says why.
+    ctrlClick(kA1Current);
+    QCOMPARE(chart->chartedChannels(), (QList<int>{kTempBattB, kLaserVolts, kTempLaser}));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("At most two units at once: the chart shows °C and V"));
+
+    // Drawn in its own colour: Laser Volts's point of frame 2 is orange.
+    chart->resize(625, 241);
+    const QImage picture = chart->grab().toImage();
+    const QColor orange = picture.pixelColor(chart->ChannelPointPosition(kLaserVolts, 1).toPoint());
+    QVERIFY2(orange.red() > 150 && orange.blue() < 100, qPrintable(orange.name()));
+
+    // The tip names every channel of the frame; copy and CSV give a column each.
+    w.frameList()->setCurrentIndex(4);
+    emit w.frameList()->activated(4);
+    const QString tip = chart->TipAt(chart->PointPosition(4).toPoint());
+    QCOMPARE(tip, QStringLiteral("Frame 5, 12:01:40 UTC: Temp Batt B %1 °C, Temp Laser %2 °C")
+                      .arg(w.values().at(kTempBattB), w.values().at(kTempLaser)));
+    const QStringList csv = QString::fromUtf8(chart->ValuesAsCsv()).split(QLatin1Char('\n'));
+    QCOMPARE(csv.at(0), QStringLiteral("frame,Temp Batt B [°C],Laser Volts [V],Temp Laser [°C]"));
+    QCOMPARE(csv.at(2), QStringLiteral("2,,10.3,"));
+    QCOMPARE(chart->ValuesAsText().split(QLatin1Char('\n')).at(0),
+             QStringLiteral("frame\tTemp Batt B [°C]\tLaser Volts [V]\tTemp Laser [°C]"));
+
+    // A second Ctrl+click takes the channel away, and with it the right axis.
+    ctrlClick(kLaserVolts);
+    QCOMPARE(chart->chartedChannels(), (QList<int>{kTempBattB, kTempLaser}));
+    QCOMPARE(chart->units(), (QStringList{"°C", ""}));
+    QVERIFY(chart->rightAxisLabels().isEmpty());
+    // A plain click charts one channel again.
+    QTest::mouseClick(button(kLaserVolts), Qt::LeftButton);
+    QCOMPARE(chart->chartedChannels(), QList<int>{kLaserVolts});
+    QVERIFY(chart->legend().isEmpty());
   }
 
  private:
