@@ -21,11 +21,14 @@ namespace orva {
 namespace {
 
 // Takes a Ctrl+click or Ctrl+Space on a channel button away from the button,
-// which would otherwise be checked and chart that channel alone.
+// which would otherwise be checked and chart that channel alone; Ctrl with
+// an arrow moves the focus to the next or previous channel without checking
+// it, as the arrows alone do, so that the keyboard can reach a channel to add.
 class AddChannelKeys final : public QObject {
  public:
-  AddChannelKeys(QObject* parent, std::function<void(QObject*)> toggle)
-      : QObject(parent), toggle_(std::move(toggle)) {}
+  AddChannelKeys(QObject* parent, std::function<void(QObject*)> toggle,
+                 std::function<void(QObject*, int)> move)
+      : QObject(parent), toggle_(std::move(toggle)), move_(std::move(move)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
@@ -41,9 +44,23 @@ class AddChannelKeys final : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Space || !(key->modifiers() & Qt::ControlModifier)) return false;
-        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) toggle_(watched);
-        return true;
+        if (!(key->modifiers() & Qt::ControlModifier)) return false;
+        const bool press = event->type() == QEvent::KeyPress;
+        switch (key->key()) {
+          case Qt::Key_Space:
+            if (press && !key->isAutoRepeat()) toggle_(watched);
+            return true;
+          case Qt::Key_Up:
+          case Qt::Key_Left:
+            if (press) move_(watched, -1);
+            return true;
+          case Qt::Key_Down:
+          case Qt::Key_Right:
+            if (press) move_(watched, 1);
+            return true;
+          default:
+            return false;
+        }
       }
       default:
         return false;
@@ -52,16 +69,34 @@ class AddChannelKeys final : public QObject {
 
  private:
   std::function<void(QObject*)> toggle_;
+  std::function<void(QObject*, int)> move_;
 };
 
 }  // namespace
 
 void Form1::WatchChannelButtons() {
-  auto* keys = new AddChannelKeys(this, [this](QObject* button) {
+  const auto channelOf = [this](QObject* button) {
     for (int i = 0; i < kChannelCount; ++i) {
-      if (grid_->row(i).option == button) ToggleChartChannel(i);
+      if (grid_->row(i).option == button) return i;
     }
-  });
+    return -1;
+  };
+  auto* keys = new AddChannelKeys(
+      this,
+      [this, channelOf](QObject* button) {
+        if (const int channel = channelOf(button); channel >= 0) ToggleChartChannel(channel);
+      },
+      [this, channelOf](QObject* button, int step) {
+        const int from = channelOf(button);
+        if (from < 0) return;
+        for (int k = 1; k < kChannelCount; ++k) {
+          QRadioButton* next = grid_->row((from + step * k + kChannelCount) % kChannelCount).option;
+          if (next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+          }
+        }
+      });
   for (int i = 0; i < kChannelCount; ++i) grid_->row(i).option->installEventFilter(keys);
 }
 

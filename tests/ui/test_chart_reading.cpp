@@ -262,7 +262,17 @@ class ChartReadingTest : public QObject {
     constexpr int kLaserVolts = 12;  // V, type 01
     constexpr int kA1Current = 13;   // mA, type 01
 
-    ctrlClick(kLaserVolts);
+    // The keyboard reaches a channel without charting it alone: Ctrl with
+    // the arrows moves the focus, Ctrl+Space adds the channel.
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    button(kTempBattB)->setFocus();
+    for (int i = kTempBattB; i < kLaserVolts; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+    }
+    QVERIFY(button(kLaserVolts)->hasFocus());
+    QVERIFY(!button(kLaserVolts)->isChecked());
+    QTest::keyClick(button(kLaserVolts), Qt::Key_Space, Qt::ControlModifier);
     ctrlClick(kTempLaser);
     QCOMPARE(chart->chartedChannels(), (QList<int>{kTempBattB, kLaserVolts, kTempLaser}));
     QCOMPARE(chart->units(), (QStringList{"°C", "V"}));
