@@ -149,6 +149,31 @@ int main(int argc, char* argv[]) {
   std::printf("chart click to its frame shown, median of %zu: %.2f ms (one 60 Hz frame; %s)\n",
               clicks.size(), MedianMs(clicks), qPrintable(position->text()));
 
+  // Three channels of two units over every row, each row a point of each:
+  // the whole chart drawn again, as after a zoom step or a new channel.
+  {
+    QList<orva::ChartRow> second = rows;
+    QList<orva::ChartRow> third = rows;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      second[i].value = rows[i].value + 5 * std::cos(double(i) / 25);
+      third[i].value = 12 + std::sin(double(i) / 60);
+    }
+    chart->SetRows(rows, 1);
+    chart->AddChannel(second, 2, QStringLiteral("Temp Laser"), QStringLiteral("\u00b0C"));
+    chart->AddChannel(third, 12, QStringLiteral("Laser Volts"), QStringLiteral("V"));
+    QCoreApplication::processEvents();
+    std::vector<double> redraws;
+    for (int i = 0; i < 60; ++i) {
+      const auto begin = Clock::now();
+      chart->repaint();
+      redraws.push_back(Seconds(Clock::now() - begin));
+    }
+    std::printf(
+        "chart of %lld channels over %d frames redrawn, median of %zu: %.2f ms (target 16 ms)\n",
+        static_cast<long long>(chart->chartedChannels().size()), chart->rowCount(), redraws.size(),
+        MedianMs(redraws));
+  }
+
   // Enlarging the window from its default size to 1920 x 1080 in steps, as a
   // drag does, with every one of the 2,500 rows a point: each step lays the
   // window out again and draws all of it.

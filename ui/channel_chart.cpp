@@ -1,59 +1,23 @@
 #include "channel_chart.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "decoder/channel_table.h"
+#include "program_settings.h"
 
 namespace orva {
 
 namespace {
 
-const QColor kLineColour(0x1f, 0x5f, 0xbf);
-const QColor kMarkColour(0xd0, 0x30, 0x20);
-const QColor kGridColour(0xe4, 0xe4, 0xe4);
-const QColor kFrameColour(0x80, 0x80, 0x80);
-
-constexpr double kMarkerRadius = 2.5;
-// Markers are drawn while neighbouring points stay this many pixels apart;
-// closer, they merge into a smear and only the line is drawn.
-constexpr double kMarkerSpacing = 5;
-
-// The part of the segment a–b inside rect, or false when none is. Points far
-// outside the plot (a value axis zoomed in a long way) would otherwise reach
-// the painter as coordinates it cannot rasterise exactly.
-bool ClipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
-  double t0 = 0;
-  double t1 = 1;
-  const double dx = b.x() - a.x();
-  const double dy = b.y() - a.y();
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
-                       rect.bottom() - a.y()};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) {
-      t0 = std::max(t0, t);
-    } else {
-      t1 = std::min(t1, t);
-    }
-    if (t0 > t1) return false;
-  }
-  const QPointF start = a;
-  a = start + QPointF(dx * t0, dy * t0);
-  b = start + QPointF(dx * t1, dy * t1);
-  return true;
-}
+// A time axis is never zoomed in further than this many seconds.
+constexpr double kShortestTimeSpan = 2;
+constexpr double kSecondsPerDay = 86400;
 
 }  // namespace
 
@@ -64,7 +28,10 @@ ChannelChart::ChannelChart(QWidget* parent)
       saveCsv_(menu_->addAction(tr("Save values as CSV…"))),
       savePng_(menu_->addAction(tr("Save chart as PNG…"))),
       saveSvg_(menu_->addAction(tr("Save chart as SVG…"))),
-      resetZoom_(new QAction(tr("Reset zoom"), menu_)) {
+      resetZoom_(new QAction(tr("Reset zoom"), menu_)),
+      axisGroup_(new QActionGroup(menu_)),
+      axisFrames_(new QAction(tr("Frames"), axisGroup_)),
+      axisTime_(new QAction(tr("Time"), axisGroup_)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -72,6 +39,24 @@ ChannelChart::ChannelChart(QWidget* parent)
   setAccessibleDescription(
       tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
          "Home shows everything; the context menu copies or saves the values."));
+  menu_->addSeparator();
+  // What the horizontal axis counts; the choice is kept for the next start.
+  for (QAction* axis : {axisFrames_, axisTime_}) {
+    axis->setCheckable(true);
+    menu_->addAction(axis);
+  }
+  axisFrames_->setObjectName(QStringLiteral("ChartAxisFrames"));
+  axisTime_->setObjectName(QStringLiteral("ChartAxisTime"));
+  axisTime_->setToolTip(tr("Receive time (UTC) along the bottom, where the log's lines carry it"));
+  menu_->setToolTipsVisible(true);
+  frameAxis_ = StoredTimeAxis() ? FrameAxis::Time : FrameAxis::Frames;
+  (frameAxis_ == FrameAxis::Time ? axisTime_ : axisFrames_)->setChecked(true);
+  axisTime_->setEnabled(false);
+  connect(axisGroup_, &QActionGroup::triggered, this, [this](QAction* chosen) {
+    const FrameAxis axis = chosen == axisTime_ ? FrameAxis::Time : FrameAxis::Frames;
+    StoreTimeAxis(axis == FrameAxis::Time);
+    SetFrameAxis(axis);
+  });
   menu_->addSeparator();
   menu_->addAction(resetZoom_);
   copyValues_->setObjectName(QStringLiteral("ChartCopyValues"));
@@ -88,39 +73,195 @@ ChannelChart::ChannelChart(QWidget* parent)
 }
 
 void ChannelChart::SetRows(QList<ChartRow> rows, int channel) {
+  QString name;
+  QString unit;
+  if (channel >= 0 && channel < kChannelCount) {
+    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel)];
+    name = QString::fromStdString(TrimmedName(info));
+    unit = QString::fromStdString(info.Unit);
+  }
+  SetRows(std::move(rows), channel, name, unit);
+}
+
+void ChannelChart::SetRows(QList<ChartRow> rows, int channel, const QString& name,
+                           const QString& unit) {
   rows_ = std::move(rows);
   channel_ = channel;
-  points_.clear();
-  points_.reserve(static_cast<std::size_t>(rows_.size()));
+  name_ = name.trimmed();
+  unit_ = unit;
+  points_ = PointsOf(rows_);
+  extras_.clear();
+  firstTimed_ = -1;
+  double earliest = std::numeric_limits<double>::infinity();
+  double latest = -earliest;
   for (qsizetype i = 0; i < rows_.size(); ++i) {
-    // A field beyond the range of a double calibrates to infinity; it has no
-    // place on a value axis.
-    if (rows_[i].present && std::isfinite(rows_[i].value)) points_.push_back(static_cast<int>(i));
+    if (!rows_[i].time) continue;
+    if (firstTimed_ < 0) firstTimed_ = static_cast<int>(i);
+    earliest = std::min(earliest, *rows_[i].time);
+    latest = std::max(latest, *rows_[i].time);
   }
+  manyDays_ = firstTimed_ >= 0 &&
+              std::floor(earliest / kSecondsPerDay) != std::floor(latest / kSecondsPerDay);
+  axisTime_->setEnabled(hasTimes());
   if (markedRow_ >= rowCount()) markedRow_ = -1;
   drag_ = Drag::None;
   QToolTip::hideText();
+  PlaceRows();
   FitAxes();
+}
+
+std::vector<int> ChannelChart::PointsOf(const QList<ChartRow>& rows) {
+  std::vector<int> points;
+  points.reserve(static_cast<std::size_t>(rows.size()));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    // A field beyond the range of a double calibrates to infinity; it has no
+    // place on a value axis.
+    if (rows[i].present && std::isfinite(rows[i].value)) points.push_back(static_cast<int>(i));
+  }
+  return points;
+}
+
+QString ChannelChart::emptyText() const {
+  const bool anyPoint =
+      !points_.empty() || std::any_of(extras_.begin(), extras_.end(),
+                                      [](const Series& s) { return !s.points.empty(); });
+  if (rows_.isEmpty() || anyPoint) return QString();
+  return tr("No frame of this log carried %1").arg(name_.isEmpty() ? tr("this channel") : name_);
+}
+
+void ChannelChart::SetFrameAxis(FrameAxis axis) {
+  frameAxis_ = axis;
+  (axis == FrameAxis::Time ? axisTime_ : axisFrames_)->setChecked(true);
+  PlaceRows();
+  // The rows in view stay in view on the new axis.
+  int first = 0;
+  int last = 0;
+  const bool some = RowsInView(first, last);
+  const AxisRange values = valueRange_;
+  FitAxes();
+  if (some && (first > 0 || last < rowCount() - 1)) {
+    SetView({std::min(xs_[std::size_t(first)], xs_[std::size_t(last)]),
+             std::max(xs_[std::size_t(first)], xs_[std::size_t(last)])},
+            values);
+  } else {
+    SetView(fullRowRange_, values);
+  }
+}
+
+bool ChannelChart::showsTime() const {
+  return frameAxis_ == FrameAxis::Time && hasTimes();
+}
+
+std::optional<double> ChannelChart::RowTime(int row) const {
+  if (firstTimed_ < 0 || row < 0 || row >= rowCount()) return std::nullopt;
+  // A line without a time of its own counts as received at the latest time
+  // before it, as --since and --until read it.
+  for (int r = row; r >= 0; --r) {
+    if (rows_[r].time) return rows_[r].time;
+  }
+  return rows_[firstTimed_].time;
+}
+
+double ChannelChart::RowX(int row) const {
+  if (row >= 0 && row < static_cast<int>(xs_.size())) return xs_[static_cast<std::size_t>(row)];
+  return row + 1;
+}
+
+void ChannelChart::PlaceRows() {
+  const int n = rowCount();
+  xs_.assign(static_cast<std::size_t>(n), 0);
+  const bool time = showsTime();
+  double carried = time ? *rows_[firstTimed_].time : 0;
+  for (int r = 0; r < n; ++r) {
+    if (time && rows_[r].time) carried = *rows_[r].time;
+    xs_[static_cast<std::size_t>(r)] = time ? carried : r + 1;
+  }
+  // Every row where any charted channel has a point, for the tip and clicks.
+  pointsAlong_ = points_;
+  for (const Series& s : extras_) {
+    pointsAlong_.insert(pointsAlong_.end(), s.points.begin(), s.points.end());
+  }
+  std::sort(pointsAlong_.begin(), pointsAlong_.end());
+  pointsAlong_.erase(std::unique(pointsAlong_.begin(), pointsAlong_.end()), pointsAlong_.end());
+  if (time) {
+    std::stable_sort(pointsAlong_.begin(), pointsAlong_.end(), [this](int a, int b) {
+      return xs_[static_cast<std::size_t>(a)] < xs_[static_cast<std::size_t>(b)];
+    });
+  }
 }
 
 void ChannelChart::SetMarkedRow(int row) {
   const int marked = row >= 0 && row < rowCount() ? row : -1;
   if (marked == markedRow_) return;
   markedRow_ = marked;
+  if (marked >= 0) BringIntoView(marked);
   update();
+}
+
+void ChannelChart::BringIntoView(int row) {
+  // A view of everything shows every row already; a zoomed one is moved, not
+  // resized, and puts the row in its middle.
+  AxisRange rows = rowRange_;
+  const double x = RowX(row);
+  if (x < rows.low || x > rows.high) {
+    const double shift = x - (rows.low + rows.high) / 2;
+    rows = {rows.low + shift, rows.high + shift};
+  }
+  AxisRange values = valueRange_;
+  const ChartRow& r = rows_[row];
+  if (r.present && std::isfinite(r.value) && (r.value < values.low || r.value > values.high)) {
+    const double shift = r.value - (values.low + values.high) / 2;
+    values = {values.low + shift, values.high + shift};
+  }
+  if (!(rows == rowRange_) || !(values == valueRange_)) SetView(rows, values);
+}
+
+bool ChannelChart::RowsInView(int& first, int& last) const {
+  first = -1;
+  last = -1;
+  for (int r = 0; r < static_cast<int>(xs_.size()); ++r) {
+    const double x = xs_[static_cast<std::size_t>(r)];
+    if (x < rowRange_.low || x > rowRange_.high) continue;
+    if (first < 0) first = r;
+    last = r;
+  }
+  return first >= 0;
 }
 
 void ChannelChart::FitAxes() {
   const int n = rowCount();
-  // Half a row of room at either end keeps the first and last markers whole.
-  fullRowRange_ = n <= 1 ? AxisRange{0, 2} : AxisRange{0.5, n + 0.5};
+  if (showsTime()) {
+    // A little room either side keeps the first and last markers whole.
+    const double low = *std::min_element(xs_.begin(), xs_.end());
+    const double high = *std::max_element(xs_.begin(), xs_.end());
+    const double pad = high > low ? (high - low) * 0.02 : 30;
+    fullRowRange_ = {low - pad, high + pad};
+  } else {
+    // Half a row of room at either end keeps the first and last markers whole.
+    fullRowRange_ = n <= 1 ? AxisRange{0, 2} : AxisRange{0.5, n + 0.5};
+  }
 
+  // The first channel's axis takes in every channel of its unit.
   double low = std::numeric_limits<double>::infinity();
   double high = -low;
   for (const int r : points_) {
     low = std::min(low, rows_[r].value);
     high = std::max(high, rows_[r].value);
   }
+  for (const Series& s : extras_) {
+    if (s.right) continue;
+    for (const int r : s.points) {
+      low = std::min(low, s.rows[r].value);
+      high = std::max(high, s.rows[r].value);
+    }
+  }
+  dataValueRange_ = FitValues(low, high);
+  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
+  FitRightAxis();
+  SetView(fullRowRange_, fullValueRange_);
+}
+
+AxisRange ChannelChart::FitValues(double low, double high) {
   if (low > high) {
     low = 0;
     high = 1;
@@ -148,9 +289,7 @@ void ChannelChart::FitAxes() {
       high = low / 2;
     }
   }
-  dataValueRange_ = {low, high};
-  fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
-  SetView(fullRowRange_, fullValueRange_);
+  return {low, high};
 }
 
 int ChannelChart::ValueTickLimit(double plotHeight) const {
@@ -163,6 +302,12 @@ AxisTicks ChannelChart::ValueTicks(double plotHeight) const {
 
 double ChannelChart::FrameLabelWidth() const {
   return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00000")) + 12;
+}
+
+AxisTicks ChannelChart::TimeTicks(double plotWidth) const {
+  const QFontMetricsF fm(font());
+  const double labelWidth = fm.horizontalAdvance(QStringLiteral("00:00:00")) + 12;
+  return ClockTicks(rowRange_, std::max(2, static_cast<int>(plotWidth / labelWidth)));
 }
 
 QList<int> ChannelChart::FrameTickRows(double plotWidth) const {
@@ -186,6 +331,7 @@ void ChannelChart::resizeEvent(QResizeEvent* event) {
   // everything keeps its ends on labelled ticks.
   const bool everything = rowRange_ == fullRowRange_ && valueRange_ == fullValueRange_;
   fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
+  FitRightAxis();
   if (everything) {
     SetView(fullRowRange_, fullValueRange_);
   } else {
@@ -215,7 +361,8 @@ void ChannelChart::SetView(AxisRange rows, AxisRange values) {
     if (r.high > full.high) r = {full.high - r.span(), full.high};
     return r;
   };
-  rowRange_ = fit(rows, fullRowRange_, std::min(2.0, fullRowRange_.span()));
+  rowRange_ = fit(rows, fullRowRange_,
+                  std::min(showsTime() ? kShortestTimeSpan : 2.0, fullRowRange_.span()));
   valueRange_ = fit(values, fullValueRange_, fullValueRange_.span() * 1e-6);
   update();
 }
@@ -232,7 +379,17 @@ QRectF ChannelChart::PlotAreaIn(const QRect& area) const {
     labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickLabel(v, ticks.decimals)));
   }
   const double left = fm.height() + 6 + labelWidth + 6;
-  return QRectF(area.left() + left, area.top() + top, std::max(10.0, area.width() - left - 12),
+  // The second unit's axis takes room on the right for its labels and unit.
+  double right = 12;
+  if (HasRightAxis()) {
+    double rightWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
+    const AxisTicks rightTicks = RoundTicks(rightRange_, ValueTickLimit(height));
+    for (const double v : rightTicks.values) {
+      rightWidth = std::max(rightWidth, fm.horizontalAdvance(TickLabel(v, rightTicks.decimals)));
+    }
+    right = 6 + rightWidth + 6 + fm.height() + 4;
+  }
+  return QRectF(area.left() + left, area.top() + top, std::max(10.0, area.width() - left - right),
                 height);
 }
 
@@ -243,11 +400,16 @@ QRectF ChannelChart::plotArea() const {
 QPointF ChannelChart::PointPosition(int row) const {
   const PlotTransform map = TransformFor(plotArea());
   const double v = row >= 0 && row < rowCount() ? rows_[row].value : 0;
-  return {map.X(row + 1), map.Y(v)};
+  return {map.X(RowX(row)), map.Y(v)};
 }
 
 QStringList ChannelChart::rowAxisLabels() const {
   QStringList labels;
+  if (showsTime()) {
+    const AxisTicks ticks = TimeTicks(plotArea().width());
+    for (const double t : ticks.values) labels.append(ClockLabel(t, ticks.step));
+    return labels;
+  }
   // The entry's own text: the frame number the list shows.
   for (const int row : FrameTickRows(plotArea().width())) labels.append(rows_[row].frame);
   return labels;
@@ -261,133 +423,18 @@ QStringList ChannelChart::valueAxisLabels() const {
 }
 
 QString ChannelChart::valueAxisTitle() const {
-  if (channel_ < 0 || channel_ >= kChannelCount) return QString();
-  return QString::fromStdString(Channels()[static_cast<std::size_t>(channel_)].Unit);
+  return unit_;
 }
 
-void ChannelChart::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Render(painter, rect());
-  if (drag_ == Drag::Rubber) {
-    const QRectF band = QRectF(QPointF(dragStart_), QPointF(dragNow_)).normalized() & plotArea();
-    painter.setPen(QPen(kLineColour, 1, Qt::DashLine));
-    painter.setBrush(QColor(0x1f, 0x5f, 0xbf, 0x28));
-    painter.drawRect(band);
-  }
-  if (hasFocus()) {
-    // The arrow keys, Home, + and - work the chart while it has the focus.
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  }
-}
-
-void ChannelChart::Render(QPainter& painter, const QRect& area) const {
-  painter.save();
-  painter.setFont(font());
-  painter.fillRect(area, Qt::white);
-  const QRectF plot = PlotAreaIn(area);
-  const QFontMetricsF fm(font());
-  const PlotTransform map = TransformFor(plot);
-  const auto xOf = [&map](double r) { return map.X(r); };
-  const auto yOf = [&map](double v) { return map.Y(v); };
-
-  // Value axis: grid lines, labels and the unit.
-  const AxisTicks vt = ValueTicks(plot.height());
-  for (const double v : vt.values) {
-    const double y = yOf(v);
-    painter.setPen(kGridColour);
-    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    painter.setPen(Qt::black);
-    const QString label = TickLabel(v, vt.decimals);
-    painter.drawText(
-        QRectF(area.left(), y - fm.height() / 2, plot.left() - area.left() - 5, fm.height()),
-        Qt::AlignRight | Qt::AlignVCenter, label);
-  }
-  const QString unit = valueAxisTitle();
-  if (!unit.isEmpty()) {
-    painter.save();
-    painter.translate(area.left() + 2, plot.center().y());
-    painter.rotate(-90);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), fm.height()), Qt::AlignCenter,
-                     unit);
-    painter.restore();
-  }
-
-  // Frame axis: the frame numbers of round rows.
-  if (!rows_.isEmpty()) {
-    const double labelWidth = FrameLabelWidth();
-    for (const int row : FrameTickRows(plot.width())) {
-      const double x = xOf(row + 1);
-      painter.setPen(kGridColour);
-      painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      painter.setPen(Qt::black);
-      painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
-      painter.drawText(QRectF(x - labelWidth / 2, plot.bottom() + 4, labelWidth, fm.height()),
-                       Qt::AlignHCenter | Qt::AlignTop, rows_[row].frame);
-    }
-    painter.drawText(
-        QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height() + 2),
-        Qt::AlignCenter, tr("Frame"));
-  }
-  painter.setPen(kFrameColour);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(plot);
-
-  // The points in view, and one beyond either edge so that lines leave it.
-  const auto first = std::lower_bound(points_.begin(), points_.end(),
-                                      static_cast<int>(std::floor(rowRange_.low)) - 2);
-  const auto last =
-      std::upper_bound(points_.begin(), points_.end(), static_cast<int>(std::ceil(rowRange_.high)));
-  const QRectF clip = plot.adjusted(-1, -1, 1, 1);
-  painter.setClipRect(clip);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QList<QLineF> lines;
-  QList<QPointF> lonely;
-  QList<QPointF> dots;
-  const bool markers = plot.width() / std::max(1.0, rowRange_.span()) >= kMarkerSpacing;
-  for (auto it = first; it != last; ++it) {
-    const int r = *it;
-    const QPointF p(xOf(r + 1), yOf(rows_[r].value));
-    const bool joinsNext = it + 1 != points_.end() && *(it + 1) == r + 1;
-    const bool joinsPrevious = it != points_.begin() && *(it - 1) == r - 1;
-    if (joinsNext) {
-      QPointF a = p;
-      QPointF b(xOf(r + 2), yOf(rows_[r + 1].value));
-      if (ClipSegment(a, b, clip)) lines.append(QLineF(a, b));
-    }
-    if (!clip.contains(p)) continue;
-    if (markers) {
-      dots.append(p);
-    } else if (!joinsNext && !joinsPrevious) {
-      // A point between two frames without the channel has no line to show it.
-      lonely.append(p);
-    }
-  }
-  painter.setPen(QPen(kLineColour, 1.5));
-  painter.drawLines(lines);
-  painter.setBrush(kLineColour);
-  painter.setPen(Qt::NoPen);
-  for (const QPointF& p : dots) painter.drawEllipse(p, kMarkerRadius, kMarkerRadius);
-  for (const QPointF& p : lonely) painter.drawEllipse(p, 1.5, 1.5);
-
-  // The frame chosen in the frame list.
-  if (markedRow_ >= 0 && markedRow_ < rows_.size()) {
-    const double x = xOf(markedRow_ + 1);
-    if (x >= plot.left() - 1 && x <= plot.right() + 1) {
-      painter.setPen(QPen(kMarkColour, 1, Qt::DashLine));
-      painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      const ChartRow& r = rows_[markedRow_];
-      const QPointF p(x, yOf(r.value));
-      if (r.present && std::isfinite(r.value) && clip.contains(p)) {
-        painter.setPen(QPen(kMarkColour, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(p, 5.0, 5.0);
-      }
-    }
-  }
-  painter.restore();
+QString ChannelChart::frameAxisTitle() const {
+  if (!showsTime()) return tr("Frame");
+  // The date of what is in view: a clock label alone could be any day.
+  int first = 0;
+  int last = 0;
+  if (!RowsInView(first, last)) return tr("Time (UTC)");
+  const QString from = ClockText(xs_[std::size_t(first)], true).left(10);
+  const QString to = ClockText(xs_[std::size_t(last)], true).left(10);
+  return from == to ? tr("Time (UTC), %1").arg(from) : tr("Time (UTC), %1 \u2013 %2").arg(from, to);
 }
 
 }  // namespace orva

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "chart_axis.h"
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QPainter;
 
@@ -24,10 +26,22 @@ struct ChartRow {
   QString data;
   double value = 0;
   bool present = true;
+  // The frame's stretch of unbroken reception: the line joins the channel's
+  // own points within one stretch, across frames that did not carry it, and
+  // breaks where frames were lost.
+  int segment = 0;
+  // When the frame's line was received, in seconds since 1970 UTC; none when
+  // the line gave no time.
+  std::optional<double> time;
 };
 
+// What the horizontal axis counts: the rows (frame by frame) or the time the
+// frames were received.
+enum class FrameAxis { Frames, Time };
+
 // The history chart: the channel's values over the rows, row 1 at the left,
-// the line broken where a frame did not carry the channel. The rows are kept
+// the line joining the channel's own points and broken where frames were
+// lost. The rows are kept
 // as given so that they can be read back. The user zooms, pans, picks a frame
 // by clicking near its point and saves the values or the picture.
 class ChannelChart : public QWidget {
@@ -43,6 +57,46 @@ class ChannelChart : public QWidget {
   // Replaces every row at once and shows all of them. channel names the
   // values' name and unit for the tips, the value axis and the exports.
   void SetRows(QList<ChartRow> rows, int channel = -1);
+  // The same for a channel whose name and unit are not ORVA's (a station's).
+  void SetRows(QList<ChartRow> rows, int channel, const QString& name, const QString& unit);
+  QString channelName() const { return name_; }
+
+  // Further channels beside the one SetRows charted, each in its own colour,
+  // with a legend. A channel of the first one's unit shares its value axis;
+  // one of another unit gets a second axis on the right. At most two units:
+  // a channel of a third is refused (false, nothing changes). SetRows takes
+  // them all away.
+  bool AddChannel(QList<ChartRow> rows, int channel, const QString& name, const QString& unit);
+  void RemoveChannel(int channel);
+  // Every charted channel, the first one first.
+  QList<int> chartedChannels() const;
+  // The units of the two value axes; the second is "" while one unit is shown.
+  QStringList units() const;
+  // The legend's entries, "name [unit]" in the channels' order; none for a
+  // single channel.
+  QStringList legend() const;
+  // The right-hand value axis: its shown range and labels; none while one
+  // unit is shown.
+  AxisRange rightValueRange() const { return rightRange_; }
+  QStringList rightAxisLabels() const;
+  // Where the added channel's point of a row is drawn.
+  QPointF ChannelPointPosition(int channel, int row) const;
+  // What the plot says instead of an empty grid when no row has a point; ""
+  // while it has points, or no rows at all.
+  QString emptyText() const;
+
+  // The horizontal axis the user chose; Time shows as Frames while no row
+  // has a time. The choice is kept for the next start.
+  void SetFrameAxis(FrameAxis axis);
+  FrameAxis frameAxis() const { return frameAxis_; }
+  bool showsTime() const;
+  bool hasTimes() const { return firstTimed_ >= 0; }
+  // The receive time of a row in seconds since 1970 UTC: its own, or that of
+  // the latest row before it with one (the first time for rows before any).
+  std::optional<double> RowTime(int row) const;
+  // The horizontal position of a row in the axis's units: its row number
+  // counted from 1, or its receive time.
+  double RowX(int row) const;
 
   int rowCount() const { return static_cast<int>(rows_.size()); }
   const ChartRow& row(int index) const { return rows_.at(index); }
@@ -53,12 +107,13 @@ class ChannelChart : public QWidget {
   // The row's label: its frame number, or "" in a chart of more rows.
   QString rowLabel(int index) const;
 
-  // The marked row (0-based, as the frame list counts), or -1 for none.
+  // The marked row (0-based, as the frame list counts), or -1 for none. A
+  // zoomed view moves to show it.
   void SetMarkedRow(int row);
   int markedRow() const { return markedRow_; }
 
-  // What is shown: the frame axis in row numbers (row 1 is the first entry),
-  // the value axis in the channel's unit.
+  // What is shown: the frame axis in row numbers (row 1 is the first entry)
+  // or in seconds since 1970 UTC, the value axis in the channel's unit.
   AxisRange rowRange() const { return rowRange_; }
   AxisRange valueRange() const { return valueRange_; }
   AxisRange fullRowRange() const { return fullRowRange_; }
@@ -69,6 +124,7 @@ class ChannelChart : public QWidget {
   QStringList rowAxisLabels() const;
   QStringList valueAxisLabels() const;
   QString valueAxisTitle() const;
+  QString frameAxisTitle() const;
 
   // Where a row's point is drawn, in widget coordinates; the plot area.
   QPointF PointPosition(int row) const;
@@ -89,6 +145,8 @@ class ChannelChart : public QWidget {
   QString PictureTitle() const;
   QString ProposedFileName(const QString& suffix) const;
   QMenu* contextMenu() const { return menu_; }
+  QAction* framesAxisAction() const { return axisFrames_; }
+  QAction* timeAxisAction() const { return axisTime_; }
   // Draws the whole chart into painter over area, as on screen without the
   // pointer's rubber band.
   void Render(QPainter& painter, const QRect& area) const;
@@ -117,6 +175,11 @@ class ChannelChart : public QWidget {
   enum class Drag { None, Pending, Rubber, Pan };
 
   void FitAxes();
+  void PlaceRows();
+  // Moves a zoomed view so that the row is in it.
+  void BringIntoView(int row);
+  // The first and last rows whose position lies in the view; false when none does.
+  bool RowsInView(int& first, int& last) const;
   // How many value ticks fit a plot of this height.
   int ValueTickLimit(double plotHeight) const;
   // The ticks of either axis, for the labels read back and the drawing alike:
@@ -125,11 +188,13 @@ class ChannelChart : public QWidget {
   AxisTicks ValueTicks(double plotHeight) const;
   double FrameLabelWidth() const;
   QList<int> FrameTickRows(double plotWidth) const;
+  AxisTicks TimeTicks(double plotWidth) const;
   PlotTransform TransformFor(const QRectF& plot) const { return {plot, rowRange_, valueRange_}; }
   void SetView(AxisRange rows, AxisRange values);
   QRectF PlotAreaIn(const QRect& area) const;
-  // The index in points_ of the point nearest to row r along the frame axis.
-  int NearestPoint(double r) const;
+  // The row of the point nearest to x along the frame axis, or -1.
+  int NearestPoint(double x) const;
+  QString TimeText(int row) const;
   void ZoomRows(double factor, double around);
   void ZoomValues(double factor, double around);
   void PanBy(double rowDelta, double valueDelta);
@@ -141,11 +206,43 @@ class ChannelChart : public QWidget {
   void SaveSvg();
   bool WriteFile(const QString& kind, const QString& path, const QByteArray& bytes);
 
+  // A channel charted beside the first.
+  struct Series {
+    int channel = -1;
+    QString name;
+    QString unit;
+    QList<ChartRow> rows;
+    std::vector<int> points;
+    bool right = false;  // on the second unit's axis
+    QColor colour;
+  };
+  // The rows with a finite value of a channel that carried it.
+  static std::vector<int> PointsOf(const QList<ChartRow>& rows);
+  // Low and high of the values, with a little room, as a value axis fits them.
+  static AxisRange FitValues(double low, double high);
+  void FitRightAxis();
+  bool HasRightAxis() const;
+  void DrawChannel(QPainter& painter, const QList<ChartRow>& rows, const std::vector<int>& points,
+                   const QColor& colour, const PlotTransform& map, const QRectF& clip) const;
+  void DrawLegend(QPainter& painter, const QRectF& plot) const;
+  QString ColumnName(const QString& name, const QString& unit) const;
+
   QList<ChartRow> rows_;
+  std::vector<Series> extras_;
+  AxisRange rightRange_{0, 1};
   // The rows that have a point, ascending: only finite values of frames that
   // carried the channel.
   std::vector<int> points_;
+  // The same ordered along the frame axis, which receive times need not follow.
+  std::vector<int> pointsAlong_;
+  // Each row's position along the frame axis.
+  std::vector<double> xs_;
+  int firstTimed_ = -1;    // the first row with a time of its own
+  bool manyDays_ = false;  // the rows' times fall on more than one UTC day
   int channel_ = -1;
+  QString name_;
+  QString unit_;
+  FrameAxis frameAxis_ = FrameAxis::Frames;
   int markedRow_ = -1;
   AxisRange rowRange_{0, 2};
   AxisRange valueRange_{0, 1};
@@ -169,6 +266,9 @@ class ChannelChart : public QWidget {
   QAction* savePng_;
   QAction* saveSvg_;
   QAction* resetZoom_;
+  QActionGroup* axisGroup_;
+  QAction* axisFrames_;
+  QAction* axisTime_;
 };
 
 }  // namespace orva

@@ -1,6 +1,9 @@
 #include "chart_axis.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orva {
@@ -46,6 +49,39 @@ AxisTicks RoundTicks(AxisRange range, int maxTicks) {
 
 AxisTicks WholeTicks(AxisRange range, int maxTicks) {
   return TicksWithStep(range, RoundStep(range.span(), maxTicks, 1));
+}
+
+AxisTicks ClockTicks(AxisRange seconds, int maxTicks) {
+  static constexpr std::array<double, 18> kSteps = {
+      1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
+  const int intervals = std::max(1, maxTicks - 1);
+  const double raw = seconds.span() / intervals;
+  double step = 0;
+  for (const double s : kSteps) {
+    if (s >= raw * (1 - 1e-9)) {
+      step = s;
+      break;
+    }
+  }
+  // Beyond a day: whole days in steps of 1, 2 or 5 times a power of ten.
+  if (step == 0) step = 86400 * RoundStep(raw / 86400, 2, 1);
+  AxisTicks ticks = TicksWithStep(seconds, step);
+  ticks.decimals = 0;
+  return ticks;
+}
+
+QString ClockLabel(double seconds, double step) {
+  const QDateTime utc =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)), QTimeZone::utc());
+  if (step >= 86400) return utc.toString(QStringLiteral("MM-dd"));
+  return utc.toString(step >= 60 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+}
+
+QString ClockText(double seconds, bool withDate) {
+  const QDateTime utc =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)), QTimeZone::utc());
+  return utc.toString(withDate ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                               : QStringLiteral("HH:mm:ss"));
 }
 
 AxisRange RoundOutwards(AxisRange range, int maxTicks) {

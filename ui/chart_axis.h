@@ -49,6 +49,17 @@ AxisTicks WholeTicks(AxisRange range, int maxTicks);
 // the data's lowest and highest values sit on or inside a labelled tick.
 AxisRange RoundOutwards(AxisRange range, int maxTicks);
 
+// The same for receive times in seconds since 1970 UTC: steps of whole
+// seconds, minutes, hours or days that a clock reads as round (15 s, 10 min,
+// 6 h), each tick a multiple of its step in UTC.
+AxisTicks ClockTicks(AxisRange seconds, int maxTicks);
+// A clock tick's label in UTC: "12:05:40" for steps below a minute, "12:05"
+// up to a day, "12-13" (month and day) beyond.
+QString ClockLabel(double seconds, double step);
+// A receive time as a tip names it: "12:05:40", with the date before it when
+// withDate.
+QString ClockText(double seconds, bool withDate);
+
 // A tick label in the user's number format without group separators, as the
 // value boxes show numbers.
 QString TickLabel(double value, int decimals, const QLocale& locale = QLocale());

@@ -47,16 +47,13 @@ void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& lo
 QString ChannelChart::PictureTitle() const {
   QStringList parts;
   if (!spacecraft_.isEmpty()) parts.append(spacecraft_);
-  if (channel_ >= 0 && channel_ < kChannelCount) {
-    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel_)];
-    parts.append(QString::fromStdString(TrimmedName(info) + " [" + info.Unit + "]"));
-  }
+  if (!name_.isEmpty()) parts.append(ColumnName(name_, unit_));
+  for (const Series& s : extras_) parts.append(ColumnName(s.name, s.unit));
   if (!logName_.isEmpty()) parts.append(logName_);
   // The frames in view, as their rows name them.
-  if (!rows_.isEmpty()) {
-    const int last = int(rows_.size()) - 1;
-    const int first = std::clamp(int(std::ceil(rowRange_.low)) - 1, 0, last);
-    const int end = std::clamp(int(std::floor(rowRange_.high)) - 1, first, last);
+  int first = 0;
+  int end = 0;
+  if (RowsInView(first, end)) {
     parts.append(first == end ? tr("frame %1").arg(rows_[first].frame)
                               : tr("frames %1\u2013%2").arg(rows_[first].frame, rows_[end].frame));
   }
@@ -82,28 +79,42 @@ QString ChannelChart::ProposedFileName(const QString& suffix) const {
 }
 
 QString ChannelChart::ValuesAsText() const {
+  // One column for each charted channel, the first one first.
   QString text = QStringLiteral("frame\t");
-  if (channel_ >= 0 && channel_ < kChannelCount) {
-    const ChannelInfo& info = Channels()[static_cast<std::size_t>(channel_)];
-    text += QString::fromStdString(TrimmedName(info) + " [" + info.Unit + "]");
-  } else {
-    text += QStringLiteral("value");
-  }
+  text += name_.isEmpty() ? QStringLiteral("value") : ColumnName(name_, unit_);
+  for (const Series& s : extras_) text += QLatin1Char('\t') + ColumnName(s.name, s.unit);
   text += QLatin1Char('\n');
-  for (const ChartRow& r : rows_) {
-    text += r.frame + QLatin1Char('\t') + r.data + QLatin1Char('\n');
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    text += rows_[i].frame + QLatin1Char('\t') + rows_[i].data;
+    for (const Series& s : extras_) {
+      text += QLatin1Char('\t');
+      if (i < s.rows.size()) text += s.rows[i].data;
+    }
+    text += QLatin1Char('\n');
   }
   return text;
 }
 
 QByteArray ChannelChart::ValuesAsCsv() const {
   std::string csv = "frame,";
-  csv += channel_ >= 0 && channel_ < kChannelCount ? CsvChannelColumn(channel_) : "value";
-  csv += '\n';
-  for (const ChartRow& r : rows_) {
-    csv += r.frame.toStdString();
+  if (name_.isEmpty()) {
+    csv += "value";
+  } else {
+    AppendCsvTextCell(csv, ColumnName(name_, unit_).toStdString());
+  }
+  for (const Series& s : extras_) {
     csv += ',';
-    if (r.present) csv += ValueText(r.value, '.');
+    AppendCsvTextCell(csv, ColumnName(s.name, s.unit).toStdString());
+  }
+  csv += '\n';
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    csv += rows_[i].frame.toStdString();
+    csv += ',';
+    if (rows_[i].present) csv += ValueText(rows_[i].value, '.');
+    for (const Series& s : extras_) {
+      csv += ',';
+      if (i < s.rows.size() && s.rows[i].present) csv += ValueText(s.rows[i].value, '.');
+    }
     csv += '\n';
   }
   return QByteArray::fromStdString(csv);

@@ -30,18 +30,21 @@ constexpr double kKeyPan = 0.1;
 
 }  // namespace
 
-int ChannelChart::NearestPoint(double r) const {
-  if (points_.empty()) return -1;
-  // points_ holds 0-based rows; the axis counts from 1.
-  const double row = r - 1;
-  const auto after =
-      std::lower_bound(points_.begin(), points_.end(), row,
-                       [](int point, double value) { return double(point) < value; });
-  if (after == points_.begin()) return 0;
-  if (after == points_.end()) return static_cast<int>(points_.size()) - 1;
+int ChannelChart::NearestPoint(double x) const {
+  if (pointsAlong_.empty()) return -1;
+  const auto at = [this](int row) { return xs_[static_cast<std::size_t>(row)]; };
+  const auto after = std::lower_bound(pointsAlong_.begin(), pointsAlong_.end(), x,
+                                      [&at](int point, double value) { return at(point) < value; });
+  if (after == pointsAlong_.begin()) return *after;
+  if (after == pointsAlong_.end()) return pointsAlong_.back();
   const auto before = after - 1;
-  const auto index = (row - *before <= *after - row) ? before : after;
-  return static_cast<int>(index - points_.begin());
+  return x - at(*before) <= at(*after) - x ? *before : *after;
+}
+
+QString ChannelChart::TimeText(int row) const {
+  const std::optional<double> time = RowTime(row);
+  if (!time) return QString();
+  return ClockText(*time, manyDays_) + QStringLiteral(" UTC");
 }
 
 QString ChannelChart::TipAt(QPoint pos) const {
@@ -49,11 +52,25 @@ QString ChannelChart::TipAt(QPoint pos) const {
   if (!plot.contains(pos)) return QString();
   const int nearest = NearestPoint(TransformFor(plot).RowAt(pos.x()));
   if (nearest < 0) return QString();
-  const ChartRow& r = rows_[points_[static_cast<std::size_t>(nearest)]];
-  QString text = tr("Frame %1: %2").arg(r.frame, r.data);
-  const QString unit = valueAxisTitle();
-  if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
-  return text;
+  const ChartRow& r = rows_[nearest];
+  // The frame and, where the log gave one, its receive time, whichever of
+  // them the axis counts.
+  const QString time = TimeText(nearest);
+  const QString frame =
+      time.isEmpty() ? tr("Frame %1").arg(r.frame) : tr("Frame %1, %2").arg(r.frame, time);
+  const auto value = [](const QString& data, const QString& unit) {
+    return unit.isEmpty() ? data : data + QLatin1Char(' ') + unit;
+  };
+  if (extras_.empty()) return frame + QStringLiteral(": ") + value(r.data, unit_);
+  // Several channels: each one's value in this frame, by name, where it has one.
+  QStringList values;
+  if (r.present) values.append(name_ + QLatin1Char(' ') + value(r.data, unit_));
+  for (const Series& s : extras_) {
+    if (nearest < s.rows.size() && s.rows[nearest].present) {
+      values.append(s.name + QLatin1Char(' ') + value(s.rows[nearest].data, s.unit));
+    }
+  }
+  return frame + QStringLiteral(": ") + values.join(QStringLiteral(", "));
 }
 
 bool ChannelChart::event(QEvent* event) {
@@ -70,9 +87,8 @@ bool ChannelChart::event(QEvent* event) {
 void ChannelChart::ClickAt(QPoint pos) {
   const QRectF plot = plotArea();
   if (!plot.contains(pos)) return;
-  const int nearest = NearestPoint(TransformFor(plot).RowAt(pos.x()));
-  if (nearest < 0) return;
-  const int row = points_[static_cast<std::size_t>(nearest)];
+  const int row = NearestPoint(TransformFor(plot).RowAt(pos.x()));
+  if (row < 0) return;
   if (std::abs(PointPosition(row).x() - pos.x()) > kPickPixels) return;
   emit rowChosen(row);
 }

@@ -14,12 +14,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <limits>
 
 #include "appearance.h"
 #include "channel_chart.h"
+#include "chart_axis.h"
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
@@ -108,6 +109,7 @@ void Form1::connectSignals() {
     emit combo1_->activated(row);
   });
   connect(combo1_, &QComboBox::currentIndexChanged, chart_, &ChannelChart::SetMarkedRow);
+  WatchChannelButtons();
   connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
@@ -195,6 +197,7 @@ void Form1::DecodeLogFile(const QString& path) {
       // The frame list is empty: no entry is chosen, and the chart of the
       // listed frames has no rows.
       text2_->clear();
+      frameTime_->clear();
       ShowRecord(0);
       ChooseChannel(kRunChannel);
       break;
@@ -221,6 +224,7 @@ void Form1::AddRunSeparator(WindowRunObserver& run, const QString& path) const {
 
 void Form1::ClearDisplay() {
   text2_->clear();
+  frameTime_->clear();
   text3_[0]->clear();
   for (int i = 0; i < orva::kChannelCount; ++i) grid_->SetValue(i, QString());
 }
@@ -231,6 +235,8 @@ void Form1::ApplyRunOutput(const WindowRunObserver& run) {
   if (run.frameListCleared()) {
     ShowSatelliteLabel(run.satelliteLabel().value_or(QString()));
     combo1_->clear();
+    stamps_ = run.stamps();
+    segments_ = ReceptionSegments(stamps_, Designator().toStdString());
   }
   combo1_->addItems(run.frames());
   // A run of as many lines as the pane keeps pushes every older line out;
@@ -257,6 +263,7 @@ void Form1::OnCombo1Click() {
   const int p = combo1_->currentIndex();
   if (p < 0) return;
   text2_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(combo1_->count()));
+  ShowFrameTime(combo1_->itemText(p).toInt());
   ShowRecord(combo1_->itemText(p).toInt());
   QCoreApplication::processEvents();
   // The events let through may have moved the list without a pick of the
@@ -264,8 +271,20 @@ void Form1::OnCombo1Click() {
   const int now = combo1_->currentIndex();
   if (now != p && now >= 0) {
     text2_->setText(QStringLiteral("#%1/%2").arg(now + 1).arg(combo1_->count()));
+    ShowFrameTime(combo1_->itemText(now).toInt());
     ShowRecord(combo1_->itemText(now).toInt());
   }
+}
+
+void Form1::ShowFrameTime(int slot) {
+  QString text;
+  if (slot >= 1 && std::size_t(slot) <= stamps_.size()) {
+    if (const auto& time = stamps_[std::size_t(slot - 1)].time) {
+      text = ClockText(double(time->seconds), true) + QStringLiteral(" UTC");
+    }
+  }
+  frameTime_->setText(text);
+  frameTime_->setAccessibleName(SpokenWithText(u"Receive time of the frame shown", text));
 }
 
 void Form1::ShowRecord(int slot) {
@@ -311,26 +330,7 @@ void Form1::ShowChannelHistory(int channel) {
                         .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
   frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
 
-  const int n = combo1_->count();
-  const QString decimalPoint = QLocale().decimalPoint();
-  QList<ChartRow> rows;
-  rows.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    ChartRow row;
-    row.frame = combo1_->itemText(i);
-    const int slot = row.frame.toInt();
-    if (slot >= 0 && slot < orva::kSlotCount) {
-      const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
-      row.value = record.Values[static_cast<std::size_t>(channel)];
-      // A frame whose report did not carry the channel has no point.
-      row.present = record.written.test(static_cast<std::size_t>(channel));
-    } else {
-      row.present = false;
-    }
-    if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    rows.append(std::move(row));
-  }
-  chart_->SetRows(std::move(rows), channel);
+  chart_->SetRows(HistoryRows(channel), channel);
   chart_->SetMarkedRow(combo1_->currentIndex());
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "decoder/record_store.h"
+#include "station/frame_continuity.h"
 
 class QAction;
 class QActionGroup;
@@ -26,6 +28,7 @@ class QPushButton;
 namespace orva {
 
 class ChannelChart;
+struct ChartRow;
 class StationList;
 struct StationLogResult;
 class FaceDiagram;
@@ -100,7 +103,15 @@ class Form1 : public QMainWindow {
   void SetStationLayout(bool station);
   void ShowStationRecord(int slot);
   void ShowStationHistory(int channel);
+  void StationChannelName(int channel, QString& name, QString& unit) const;
+  QList<ChartRow> StationHistoryRows(int channel) const;
+  // The channel's rows over the frame list, for the chart.
+  QList<ChartRow> HistoryRows(int channel) const;
+  void WatchChannelButtons();
+  // Adds the channel to the chart beside the charted ones, or takes it away.
+  void ToggleChartChannel(int channel);
   void OnCombo1Click();
+  void ShowFrameTime(int slot);
   void OnOption1Click(int channel);
   void ChooseChannel(int channel);
   void AddRunSeparator(WindowRunObserver& run, const QString& path) const;
@@ -121,6 +132,10 @@ class Form1 : public QMainWindow {
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
   QString latestLog_;  // the log of the latest run, for "Reload"
+  // Of the latest run's listed frame n, entry n - 1: its reception, and the
+  // stretch of unbroken reception it belongs to.
+  std::vector<FrameStamp> stamps_;
+  std::vector<int> segments_;
   bool placed_ = false;
 
   QMenu* mnuFile_ = nullptr;
@@ -141,6 +156,7 @@ class Form1 : public QMainWindow {
   QComboBox* combo2_ = nullptr;
   QComboBox* combo1_ = nullptr;
   QLineEdit* text2_ = nullptr;
+  QLabel* frameTime_ = nullptr;  // the receive time of the frame shown
   QGroupBox* frame2_ = nullptr;
   QGroupBox* frame1_ = nullptr;
   std::unique_ptr<ValueGrid> grid_;

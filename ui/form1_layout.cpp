@@ -150,6 +150,12 @@ void Form1::buildLayout() {
   frame2_ = Place(new QGroupBox(QStringLiteral("Telemetry"), inner), "Frame2",
                   TwipsRect(120, 600, 9615, 3855));
   grid_ = std::make_unique<ValueGrid>(frame2_);
+  // Below the position box, at the right of the group's title, where nothing
+  // else is drawn: the time the shown frame was received.
+  frameTime_ = Place(new QLabel(frame2_), "FrameTime", QRect(409, 0, 224, 15));
+  frameTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  frameTime_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  frameTime_->setAccessibleName(QStringLiteral("Receive time of the frame shown"));
 
   label3_ = Place(new QLabel(frame2_), "Label3", TwipsRect(120, 3240, 1095, 495));
   label3_->setFont(MsSansSerif(13.5));

@@ -2,8 +2,8 @@
 // lists the stations of the latest log, and a station's own channels take the
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,18 +135,27 @@ void Form1::ShowStationRecord(int slot) {
 }
 
 void Form1::ShowStationHistory(int channel) {
-  const bool bit = channel >= kFirstBitRow;
   QString name;
   QString unit;
-  if (channel < kStationRows) {
-    const StationChannels& c = station_->channels;
-    const auto index = static_cast<std::size_t>(bit ? channel - kFirstBitRow : channel);
-    name = LogText(bit ? c.bitNames[index] : c.analogNames[index]);
-    unit = LogText(bit ? c.bitLabels[index] : c.analogUnits[index]);
-  }
+  StationChannelName(channel, name, unit);
   frame1_->setTitle(QStringLiteral(" Channel #%1   %2   Unit: %3 ").arg(channel).arg(name, unit));
   frame1_->setAccessibleName(QStringLiteral("Channel history: ") + frame1_->title().simplified());
 
+  chart_->SetRows(StationHistoryRows(channel), channel, name, unit);
+  chart_->SetMarkedRow(combo1_->currentIndex());
+}
+
+void Form1::StationChannelName(int channel, QString& name, QString& unit) const {
+  if (channel >= kStationRows) return;
+  const bool bit = channel >= kFirstBitRow;
+  const StationChannels& c = station_->channels;
+  const auto index = static_cast<std::size_t>(bit ? channel - kFirstBitRow : channel);
+  name = LogText(bit ? c.bitNames[index] : c.analogNames[index]);
+  unit = LogText(bit ? c.bitLabels[index] : c.analogUnits[index]);
+}
+
+QList<ChartRow> Form1::StationHistoryRows(int channel) const {
+  const bool bit = channel >= kFirstBitRow;
   const int n = combo1_->count();
   const QString decimalPoint = QLocale().decimalPoint();
   QList<ChartRow> rows;
@@ -172,8 +181,7 @@ void Form1::ShowStationHistory(int channel) {
     }
     rows.append(std::move(row));
   }
-  chart_->SetRows(std::move(rows), channel);
-  chart_->SetMarkedRow(combo1_->currentIndex());
+  return rows;
 }
 
 }  // namespace orva

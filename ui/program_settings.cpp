@@ -8,4 +8,17 @@ std::unique_ptr<QSettings> ProgramSettings() {
                                      QStringLiteral("orva-decoder"));
 }
 
+namespace {
+const QString kFrameAxisKey = QStringLiteral("chart/frameAxis");
+}  // namespace
+
+bool StoredTimeAxis() {
+  return ProgramSettings()->value(kFrameAxisKey).toString() == QStringLiteral("time");
+}
+
+void StoreTimeAxis(bool time) {
+  ProgramSettings()->setValue(kFrameAxisKey,
+                              time ? QStringLiteral("time") : QStringLiteral("frames"));
+}
+
 }  // namespace orva

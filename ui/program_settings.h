@@ -9,4 +9,9 @@ namespace orva {
 // folder), in the user's settings file of the program.
 std::unique_ptr<QSettings> ProgramSettings();
 
+// Whether the history chart counts receive time rather than frames along its
+// bottom.
+bool StoredTimeAxis();
+void StoreTimeAxis(bool time);
+
 }  // namespace orva

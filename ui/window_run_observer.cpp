@@ -79,10 +79,25 @@ void WindowRunObserver::AppendText(quint32 bgr, std::string_view text) {
 void WindowRunObserver::ClearFrameList() {
   frameListCleared_ = true;
   frames_.clear();
+  stamps_.clear();
 }
 
 void WindowRunObserver::AddFrame(int frameNumber) {
   frames_.append(QString::number(frameNumber));
+}
+
+void WindowRunObserver::ReportLine(long long, std::string_view line) {
+  pending_ = StampOf(line, {});
+}
+
+void WindowRunObserver::ReportStored(int frameNumber, const orva::TelemetryRecord& record) {
+  // Frame 0 is the show-all slot, which the frame list never names.
+  if (frameNumber < 1 || frameNumber > orva::kMaxFrames) return;
+  const auto index = static_cast<std::size_t>(frameNumber - 1);
+  if (stamps_.size() <= index) stamps_.resize(index + 1);
+  pending_.sequence = StampOf({}, record.Report).sequence;
+  stamps_[index] = std::move(pending_);
+  pending_ = {};
 }
 
 // Keeps the text behind the (lineLimit + 1)-th line feed from the end: the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder/decode_run.h"
+#include "station/frame_continuity.h"
 
 namespace orva {
 
@@ -51,6 +52,8 @@ class WindowRunObserver final : public orva::RunObserver {
   void Notice(std::string_view text) override;
   void ClearFrameList() override;
   void AddFrame(int frameNumber) override;
+  void ReportLine(long long lineNumber, std::string_view line) override;
+  void ReportStored(int frameNumber, const orva::TelemetryRecord& record) override;
 
   // Leaves out the lines the pane would push out at once: a run keeps up to
   // twice the pane's lines between two trims.
@@ -61,6 +64,8 @@ class WindowRunObserver final : public orva::RunObserver {
   std::optional<QString> satelliteLabel() const;
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
+  // Of listed frame n, stamps()[n - 1]: its sender, sequence field and time.
+  const std::vector<FrameStamp>& stamps() const { return stamps_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
   // Line feeds in the run's text, also those of lines dropped from pieces().
   qsizetype lineFeeds() const { return totalLineFeeds_; }
@@ -75,6 +80,8 @@ class WindowRunObserver final : public orva::RunObserver {
   std::string label_;
   bool frameListCleared_ = false;
   QStringList frames_;
+  std::vector<FrameStamp> stamps_;
+  FrameStamp pending_;  // of the line whose report is being stored
   std::vector<PanePiece> pieces_;
   qsizetype lineFeeds_ = 0;
   qsizetype totalLineFeeds_ = 0;

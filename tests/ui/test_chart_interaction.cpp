@@ -361,7 +361,7 @@ class ChartInteractionTest : public QObject {
       if (!a->isSeparator()) texts.append(a->text());
     }
     QCOMPARE(texts, (QStringList{"Copy values", "Save values as CSV…", "Save chart as PNG…",
-                                 "Save chart as SVG…", "Reset zoom"}));
+                                 "Save chart as SVG…", "Frames", "Time", "Reset zoom"}));
   }
 
  private:
