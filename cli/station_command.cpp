@@ -10,6 +10,7 @@
 #include <string>
 
 #include "decoder/line_reader.h"
+#include "decoder/received_range.h"
 #include "exit_status.h"
 #include "messages.h"
 #include "station/station_list.h"
@@ -166,11 +167,13 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
+    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     StationSideFiles sideFiles(err, context);
     station.OnStationLine(
         [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
     const bool read = ReadLog(
-        log, err, context, [&](long long n, std::string_view line) { station.Line(n, line); },
+        log, err, context,
+        [&](long long n, std::string_view line) { station.Line(n, line, range.Line(line)); },
         [&](const struct stat& st) {
           sideFiles.Open(log, log == kStandardInput, options.settings, st);
         });
@@ -193,7 +196,8 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
                             " left out for a defect (--strict)");
     }
     if (read && frame == 0) {
-      PrintMessage(err, context + "no telemetry of " + options.station + " found");
+      PrintMessage(err, context + "no telemetry of " + options.station + " found" +
+                            (range.limited() ? " in the time range" : ""));
     }
     if (!output.Flush()) break;
     if (StdinStop::stopped()) break;
@@ -214,8 +218,12 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   const bool several = options.logs.size() > 1;
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
+    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     if (!ReadLog(
-            log, err, context, [&](long long, std::string_view line) { list.Line(line); },
+            log, err, context,
+            [&](long long, std::string_view line) {
+              if (range.Line(line)) list.Line(line);
+            },
             [](const struct stat&) {})) {
       unreadable = true;
     }
@@ -273,7 +281,11 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitOutputFailed;
   }
   if (unreadable) return kExitUsage;
-  if (stations.empty()) PrintMessage(err, "no station's telemetry found");
+  if (stations.empty()) {
+    const bool limited = options.settings.since || options.settings.until;
+    PrintMessage(
+        err, std::string("no station's telemetry found") + (limited ? " in the time range" : ""));
+  }
   return stations.empty() ? kExitNoRows : kExitRows;
 }
 

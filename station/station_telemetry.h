@@ -76,7 +76,11 @@ class StationTelemetry {
   using LineSink = std::function<void(std::string_view line, std::string_view report)>;
   void OnStationLine(LineSink sink) { stationLine_ = std::move(sink); }
 
-  void Line(long long number, std::string_view line);
+  // inRange false: the line was received outside --since/--until. Its
+  // definitions still count (a station sends them rarely, perhaps long before
+  // the reports asked for), but it gives no row and no station line, so that
+  // each row in the range is the one a run over the whole log gives.
+  void Line(long long number, std::string_view line, bool inRange = true);
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
 
