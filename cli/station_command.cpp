@@ -17,6 +17,7 @@
 #include "station/station_rows.h"
 #include "station/station_stats.h"
 #include "station/station_telemetry.h"
+#include "station_row_text.h"
 #include "station_side_files.h"
 #include "stdin_stop.h"
 
@@ -94,7 +95,9 @@ bool ReadLog(const std::string& log, std::FILE* err, const std::string& context,
   return true;
 }
 
-bool ReadProfile(const std::string& path, StationProfile& profile, std::FILE* err) {
+}  // namespace
+
+bool ReadProfileFile(const std::string& path, StationProfile& profile, std::FILE* err) {
   std::string text;
   bool ok = false;
   std::string error;
@@ -116,30 +119,33 @@ bool ReadProfile(const std::string& path, StationProfile& profile, std::FILE* er
   return ok;
 }
 
-}  // namespace
+std::string DefinitionNoteText(long long number, const DefinitionMessage& message, bool used,
+                               bool strict) {
+  const char* what = used     ? " read with "
+                     : strict ? " left out (--strict): "
+                              : " not used (--profile): ";
+  return "line " + std::to_string(number) + ": " + std::string(DefinitionKindName(message.kind)) +
+         " for " + message.addressee + what + message.notes.Text();
+}
 
 int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   StationProfile profile;
-  if (!options.profile.empty() && !ReadProfile(options.profile, profile, err)) return kExitUsage;
+  if (!options.profile.empty() && !ReadProfileFile(options.profile, profile, err))
+    return kExitUsage;
   const bool several = options.logs.size() > 1;
   Output output(out);
   bool unreadable = false;
   bool sideFileFailed = false;
-  bool header = false;
+  StationRowText text(options.format, options.stationColumns, several);
   long long rows = 0;
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
-    std::vector<StationColumn> columns = options.stationColumns;
+    text.NextLog();
     StationStats stats;
     long long frame = 0;
     auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
       if (!message.notes.HasDefect()) return;
-      const char* what = used             ? " read with "
-                         : options.strict ? " left out (--strict): "
-                                          : " not used (--profile): ";
-      PrintMessage(err, context + "line " + std::to_string(number) + ": " +
-                            std::string(DefinitionKindName(message.kind)) + " for " +
-                            message.addressee + what + message.notes.Text());
+      PrintMessage(err, context + DefinitionNoteText(number, message, used, options.strict));
     };
     auto row = [&](const StationRow& r) {
       ++frame;
@@ -148,22 +154,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
         stats.Add(r);
         return;
       }
-      if (columns.empty()) {
-        // Only the built-in profile has more than the five analog channels.
-        columns = DefaultStationColumns(r.channelCount, r.channelCount > kAnalogChannels, several);
-      }
-      if (!header && options.format == Format::Csv) {
-        output.text() += StationCsvHeader(columns, *r.channels);
-      }
-      header = true;
-      const StationRowPlace place{frame, log};
-      if (options.format == Format::Csv) {
-        AppendStationCsvRow(output.text(), columns, place, r);
-      } else if (!options.stationColumns.empty()) {
-        AppendStationJsonColumns(output.text(), columns, place, r);
-      } else {
-        AppendStationJsonRow(output.text(), place, r, several);
-      }
+      text.Append(output.text(), StationRowPlace{frame, log}, r);
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);

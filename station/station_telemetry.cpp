@@ -85,7 +85,7 @@ void StationTelemetry::Line(long long number, std::string_view line, bool inRang
   const bool telemetry = ReadAnyTelemetry(packet.info, probe);
   if (stationLine_) stationLine_(line, telemetry ? packet.info : std::string_view());
   if (!telemetry) return;
-  if (!AllKindsKnown()) {
+  if (!live_ && !AllKindsKnown()) {
     // Only the text is held: a report is read again when it goes out.
     held_.push_back({number, std::string(line), latest_});
     return;

@@ -81,6 +81,10 @@ class StationTelemetry {
   // the reports asked for), but it gives no row and no station line, so that
   // each row in the range is the one a run over the whole log gives.
   void Line(long long number, std::string_view line, bool inRange = true);
+  // A live run (a followed log) cannot wait for definitions that may never
+  // come: each row goes out as its report arrives, with the definitions
+  // received before it, the defaults for a kind not received yet.
+  void SetLive(bool live) { live_ = live; }
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
 
@@ -118,6 +122,7 @@ class StationTelemetry {
   StationProfile profile_;
   bool strict_;
   bool orva_;
+  bool live_ = false;
   RowSink rows_;
   DefinitionSink definitionSink_;
   LineSink stationLine_;

@@ -237,7 +237,11 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
   for (const Case& c : std::vector<Case>{
            {{"--station", "X", "--stations", kLog}, "--station and --stations cannot be used"},
            {{"--strict", kLog}, "--strict needs --station CALL"},
-           {{"--station", "X", "--follow", kLog}, "--station and --follow cannot be used"},
+           {{"--stations", "--follow", kLog}, "--stations and --follow cannot be used"},
+           {{"--station", "X", "--follow", "--tlm", kLog},
+            "--station with --follow writes no side"},
+           {{"--station", "X", "--follow", kLog, kLog}, "--follow takes a single LOG"},
+           {{"--station", "X", "--follow", "-"}, "--follow needs a log file"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
        }) {
     const Result r = RunTool(c.args);
