@@ -15,10 +15,10 @@
 #include "messages.h"
 #include "station/station_list.h"
 #include "station/station_rows.h"
+#include "station/station_side_files.h"
 #include "station/station_stats.h"
 #include "station/station_telemetry.h"
 #include "station_row_text.h"
-#include "station_side_files.h"
 #include "stdin_stop.h"
 
 namespace orva {
@@ -159,7 +159,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
     ReceivedRange range(options.settings.since, options.settings.until, options.zone);
-    StationSideFiles sideFiles(err, context);
+    StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(
         [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
     const bool read = ReadLog(
