@@ -63,7 +63,7 @@ const char* const kDecodeUsage =
     "                     bits_line, report), --stats, --since and --until (the\n"
     "                     rows of the range, calibrated by the definitions of the\n"
     "                     whole log) and --follow (each row calibrated by the\n"
-    "                     definitions received before it; no side files)\n"
+    "                     definitions received before it)\n"
     "  --stations         one row per station that sent telemetry: reports,\n"
     "                     definitions and who sent them, first and last time, title\n"
     "                     (with --since or --until, of the lines in the range)\n"
@@ -189,15 +189,6 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
   };
   for (const Clash& clash : clashes) {
     if (clash.given) return std::string(mode) + " and " + clash.name + " cannot be used together";
-  }
-  // A followed station's side files would have to be written through and
-  // follow the log's rotations as ORVA's do; until they are, none is written
-  // rather than ones that could end up incomplete.
-  if (station && options.follow &&
-      (options.settings.writeRaw || options.settings.writeTlm ||
-       !options.settings.sideDir.empty())) {
-    return "--station with --follow writes no side files (--raw, --tlm, --side-dir); run "
-           "--station --raw --tlm on the log without --follow to get them";
   }
   if (station && columnsGiven) {
     std::string bad;

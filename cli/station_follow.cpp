@@ -1,6 +1,7 @@
 #include "station_follow.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "live_output.h"
 #include "messages.h"
 #include "station/log_follower.h"
+#include "station/station_side_files.h"
 #include "station/station_telemetry.h"
 #include "station_command.h"
 #include "station_row_text.h"
@@ -31,6 +33,8 @@ constexpr long kStepLines = 2048;
 constexpr milliseconds kStopDrain{300};
 constexpr milliseconds kStopOutput{300};
 constexpr std::size_t kRowBatch = 256 * 1024;
+// While lines arrive the side files go to the disk at most this often.
+constexpr milliseconds kSyncInterval{3000};
 
 // The follower reads the log for us and hands every line over here, where the
 // station's own rules choose them; its ORVA run accepts no line, writes no
@@ -84,14 +88,23 @@ class StationFollowRun {
               }
             }),
         lines_(err, station_, range_),
-        follower_(options.log, ReadEveryLineOnly(options), *state_, lines_) {
+        follower_(options.log, ReadEveryLineOnly(options), *state_, lines_),
+        files_([err](const std::string& text) { PrintMessage(err, text); }, ArchiveFiles()) {
     station_.SetLive(true);
+    station_.OnStationLine([this](std::string_view line, std::string_view report) {
+      files_.Line(line, report);
+      unsynced_ = true;
+    });
   }
 
   int Run();
 
  private:
+  // Rows go out only once their lines are in the side files, so that a run
+  // killed after printing a row has its line on the disk.
   void Emit(std::optional<Clock::time_point> deadline = {});
+  void OpenSideFiles();
+  void SyncIfDue();
   void Wait(int timeoutMs);
   void Drain(bool toTheEnd);
   void TakeSignals();
@@ -110,6 +123,9 @@ class StationFollowRun {
   StationTelemetry station_;
   StationLines lines_;
   LogFollower follower_;
+  StationSideFiles files_;
+  bool unsynced_ = false;
+  Clock::time_point lastSync_{};
   int outputError_ = 0;
   bool outputGivenUp_ = false;
   Clock::time_point stopAt_{};
@@ -118,13 +134,17 @@ class StationFollowRun {
 int StationFollowRun::Run() {
   for (;;) {
     const LogFollower::Status status = follower_.Step(kStepLines);
-    if (status == LogFollower::Status::Opened) break;
+    if (status == LogFollower::Status::Opened) {
+      OpenSideFiles();
+      break;
+    }
     if (status == LogFollower::Status::Ended) return kExitUsage;
     Wait(follower_.waitMs());
     if (stop_.stopped() || outputError_ != 0) return outputError_ != 0 ? ReportOutputFailure() : 0;
   }
   while (!stop_.stopped() && outputError_ == 0) {
     const LogFollower::Status status = follower_.Step(kStepLines);
+    SyncIfDue();
     Emit();
     if (status == LogFollower::Status::Ended) break;
     if (status == LogFollower::Status::More) {
@@ -139,6 +159,8 @@ int StationFollowRun::Run() {
   }
   lines_.Closing();
   const RunResult result = follower_.Finish();
+  files_.Sync();
+  const bool sideFilesWritten = files_.Finish();
   if (outputError_ != 0) return ReportOutputFailure();
   if (station_.rejected() > 0) {
     PrintMessage(err_, std::to_string(station_.rejected()) +
@@ -149,7 +171,25 @@ int StationFollowRun::Run() {
     PrintMessage(err_, "no telemetry of " + options_.station + " found" +
                            (range_.limited() ? " in the time range" : ""));
   }
-  return result.readFailed ? kExitUsage : 0;
+  if (result.readFailed) return kExitUsage;
+  return sideFilesWritten ? 0 : kExitSideFile;
+}
+
+void StationFollowRun::OpenSideFiles() {
+  if (!options_.settings.writeRaw && !options_.settings.writeTlm) return;
+  struct stat log {};
+  if (::stat(options_.log.c_str(), &log) != 0) return;  // gone since the follower opened it
+  files_.Open(options_.log, false, options_.settings, log);
+  files_.WriteThrough();  // the TLM header is on the disk from the start
+  lastSync_ = Clock::now() - kSyncInterval;
+}
+
+void StationFollowRun::SyncIfDue() {
+  files_.WriteThrough();
+  if (!unsynced_ || Clock::now() - lastSync_ < kSyncInterval) return;
+  files_.Sync();
+  lastSync_ = Clock::now();
+  unsynced_ = false;
 }
 
 void StationFollowRun::Emit(std::optional<Clock::time_point> deadline) {
@@ -210,9 +250,13 @@ void StationFollowRun::Drain(bool toTheEnd) {
       cut = true;
       break;
     }
-    if (rows_.size() >= kRowBatch) Emit(outputDeadline());
+    if (rows_.size() >= kRowBatch) {
+      files_.WriteThrough();
+      Emit(outputDeadline());
+    }
   }
   if (!cut) follower_.TakeHeldLine();
+  files_.WriteThrough();
   Emit(outputDeadline());
 }
 

@@ -57,6 +57,18 @@ void StationSideFiles::ReportFailures() {
   report(raw_, "RAW", rawReported_);
 }
 
+void StationSideFiles::WriteThrough() {
+  tlm_.WriteThrough();
+  raw_.WriteThrough();
+  ReportFailures();
+}
+
+void StationSideFiles::Sync() {
+  tlm_.SyncToDisk();
+  raw_.SyncToDisk();
+  ReportFailures();
+}
+
 void StationSideFiles::Discard() {
   tlm_.Discard();
   raw_.Discard();

@@ -26,6 +26,10 @@ class StationSideFiles {
   void Open(const std::string& logPath, bool standardInput, const RunSettings& settings,
             const struct stat& log);
   void Line(std::string_view line, std::string_view report);
+  // A live run's (with ArchiveFiles): every line so far handed to the files,
+  // and, with Sync, kept by the disk.
+  void WriteThrough();
+  void Sync();
   // Completes both; false when one asked for is missing or incomplete.
   bool Finish();
   // Leaves the files of an earlier run as they were: a run with nothing to

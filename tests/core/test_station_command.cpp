@@ -238,8 +238,6 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
            {{"--station", "X", "--stations", kLog}, "--station and --stations cannot be used"},
            {{"--strict", kLog}, "--strict needs --station CALL"},
            {{"--stations", "--follow", kLog}, "--stations and --follow cannot be used"},
-           {{"--station", "X", "--follow", "--tlm", kLog},
-            "--station with --follow writes no side"},
            {{"--station", "X", "--follow", kLog, kLog}, "--follow takes a single LOG"},
            {{"--station", "X", "--follow", "-"}, "--follow needs a log file"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},

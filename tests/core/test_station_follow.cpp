@@ -28,7 +28,7 @@ TEST(StationFollow, EachRowUsesTheDefinitionsReceivedBeforeIt) {
             "2024-06-01 10:00:00 W1ABC-11>APRS:T#002,10\n"
             "2024-06-01 10:00:05 W1ABC-11>APRS:T#0");
   FollowProcess follow({"--station", "w1abc-11", "--follow", "--format", "jsonl", "--since",
-                        "2024-06-01T10:00", log});
+                        "2024-06-01T10:00", "--raw", "--tlm", log});
   EXPECT_EQ(follow.NextRow(),
             "{\"frame\":1,\"line\":4,\"time\":\"2024-06-01 10:00:00\",\"station\":\"W1ABC-11\","
             "\"sequence\":\"002\",\"analog\":[10],\"values\":{\"A1\":20},"
@@ -48,6 +48,15 @@ TEST(StationFollow, EachRowUsesTheDefinitionsReceivedBeforeIt) {
   // The row-less ORVA run the follower reads the log with has nothing to say.
   EXPECT_EQ(follow.Stderr(), "");
   EXPECT_EQ(follow.Stdout().find(kRowStart), std::string::npos);
+  // The station's lines of the range, as a run over the log without --follow
+  // writes them.
+  EXPECT_EQ(testing::ReadFile(dir / "aprs.raw"),
+            "2024-06-01 10:00:00 W1ABC-11>APRS:T#002,10\r\n"
+            "2024-06-01 10:00:05 W1ABC-11>APRS:T#003,7\r\n"
+            "2024-06-01 10:00:10 W1ABC-11>APRS::W1ABC-11 :PARM.Vbat\r\n"
+            "2024-06-01 10:00:20 W1ABC-11>APRS:T#004,21\r\n");
+  EXPECT_TRUE(
+      testing::ReadFile(dir / "aprs.tlm").ends_with("\r\n\r\nT#002,10\r\nT#003,7\r\nT#004,21\r\n"));
 }
 
 TEST(StationFollow, TheCsvHeaderComesWithTheFirstRowAndAMissingLogIsWaitedFor) {
