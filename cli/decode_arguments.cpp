@@ -62,9 +62,13 @@ const char* const kDecodeUsage =
     "                     their twenty channels. Works with --format, --columns\n"
     "                     (frame, log, line, time, station, sequence, A1 ... A20,\n"
     "                     B1 ... B8, notes, parm_line, unit_line, eqns_line,\n"
-    "                     bits_line, report) and --stats\n"
+    "                     bits_line, report), --stats, --since and --until (the\n"
+    "                     rows of the range, calibrated by the definitions of the\n"
+    "                     whole log) and --follow (each row calibrated by the\n"
+    "                     definitions received before it)\n"
     "  --stations         one row per station that sent telemetry: reports,\n"
     "                     definitions and who sent them, first and last time, title\n"
+    "                     (with --since or --until, of the lines in the range)\n"
     "  --strict           with --station: leave out lines with a tolerated defect\n"
     "                     (the codes of the notes column) instead of reading them\n"
     "  --profile FILE     with --station: the station's PARM., UNIT., EQNS. and BITS.\n"
@@ -183,7 +187,7 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
       {options.settings.showAll, "--show-all"},
       {options.allFrames, "--all-frames"},
       {options.settings.sourceOnly, "--source-only"},
-      {options.follow, "--follow"},
+      {options.stations && options.follow, "--follow"},
       {options.stations && options.settings.writeRaw, "--raw"},
       {options.stations && options.settings.writeTlm, "--tlm"},
       {options.stations && !options.settings.sideDir.empty(), "--side-dir"},

@@ -19,6 +19,7 @@
 #include "row_writer.h"
 #include "station/log_stats.h"
 #include "station_command.h"
+#include "station_follow.h"
 #include "stdin_stop.h"
 
 namespace orva {
@@ -213,7 +214,9 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     PrintMessage(err, clash + "; see orva-decode --help");
     return kExitUsage;
   }
-  if (!options.station.empty()) return PrintStationRows(options, out, err);
+  if (!options.station.empty()) {
+    return options.follow ? FollowStation(options, out, err) : PrintStationRows(options, out, err);
+  }
   if (options.stations) return PrintStationList(options, out, err);
   if (options.follow) return FollowLog(options, out, err);
   if (options.stats) return PrintStats(options, out, err);

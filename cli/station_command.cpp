@@ -10,13 +10,15 @@
 #include <string>
 
 #include "decoder/line_reader.h"
+#include "decoder/received_range.h"
 #include "exit_status.h"
 #include "messages.h"
 #include "station/station_list.h"
 #include "station/station_rows.h"
+#include "station/station_side_files.h"
 #include "station/station_stats.h"
 #include "station/station_telemetry.h"
-#include "station_side_files.h"
+#include "station_row_text.h"
 #include "stdin_stop.h"
 
 namespace orva {
@@ -93,7 +95,9 @@ bool ReadLog(const std::string& log, std::FILE* err, const std::string& context,
   return true;
 }
 
-bool ReadProfile(const std::string& path, StationProfile& profile, std::FILE* err) {
+}  // namespace
+
+bool ReadProfileFile(const std::string& path, StationProfile& profile, std::FILE* err) {
   std::string text;
   bool ok = false;
   std::string error;
@@ -115,30 +119,33 @@ bool ReadProfile(const std::string& path, StationProfile& profile, std::FILE* er
   return ok;
 }
 
-}  // namespace
+std::string DefinitionNoteText(long long number, const DefinitionMessage& message, bool used,
+                               bool strict) {
+  const char* what = used     ? " read with "
+                     : strict ? " left out (--strict): "
+                              : " not used (--profile): ";
+  return "line " + std::to_string(number) + ": " + std::string(DefinitionKindName(message.kind)) +
+         " for " + message.addressee + what + message.notes.Text();
+}
 
 int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   StationProfile profile;
-  if (!options.profile.empty() && !ReadProfile(options.profile, profile, err)) return kExitUsage;
+  if (!options.profile.empty() && !ReadProfileFile(options.profile, profile, err))
+    return kExitUsage;
   const bool several = options.logs.size() > 1;
   Output output(out);
   bool unreadable = false;
   bool sideFileFailed = false;
-  bool header = false;
+  StationRowText text(options.format, options.stationColumns, several);
   long long rows = 0;
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
-    std::vector<StationColumn> columns = options.stationColumns;
+    text.NextLog();
     StationStats stats;
     long long frame = 0;
     auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
       if (!message.notes.HasDefect()) return;
-      const char* what = used             ? " read with "
-                         : options.strict ? " left out (--strict): "
-                                          : " not used (--profile): ";
-      PrintMessage(err, context + "line " + std::to_string(number) + ": " +
-                            std::string(DefinitionKindName(message.kind)) + " for " +
-                            message.addressee + what + message.notes.Text());
+      PrintMessage(err, context + DefinitionNoteText(number, message, used, options.strict));
     };
     auto row = [&](const StationRow& r) {
       ++frame;
@@ -147,30 +154,17 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
         stats.Add(r);
         return;
       }
-      if (columns.empty()) {
-        // Only the built-in profile has more than the five analog channels.
-        columns = DefaultStationColumns(r.channelCount, r.channelCount > kAnalogChannels, several);
-      }
-      if (!header && options.format == Format::Csv) {
-        output.text() += StationCsvHeader(columns, *r.channels);
-      }
-      header = true;
-      const StationRowPlace place{frame, log};
-      if (options.format == Format::Csv) {
-        AppendStationCsvRow(output.text(), columns, place, r);
-      } else if (!options.stationColumns.empty()) {
-        AppendStationJsonColumns(output.text(), columns, place, r);
-      } else {
-        AppendStationJsonRow(output.text(), place, r, several);
-      }
+      text.Append(output.text(), StationRowPlace{frame, log}, r);
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
-    StationSideFiles sideFiles(err, context);
+    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
+    StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(
         [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
     const bool read = ReadLog(
-        log, err, context, [&](long long n, std::string_view line) { station.Line(n, line); },
+        log, err, context,
+        [&](long long n, std::string_view line) { station.Line(n, line, range.Line(line)); },
         [&](const struct stat& st) {
           sideFiles.Open(log, log == kStandardInput, options.settings, st);
         });
@@ -193,7 +187,8 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
                             " left out for a defect (--strict)");
     }
     if (read && frame == 0) {
-      PrintMessage(err, context + "no telemetry of " + options.station + " found");
+      PrintMessage(err, context + "no telemetry of " + options.station + " found" +
+                            (range.limited() ? " in the time range" : ""));
     }
     if (!output.Flush()) break;
     if (StdinStop::stopped()) break;
@@ -214,8 +209,12 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   const bool several = options.logs.size() > 1;
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
+    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     if (!ReadLog(
-            log, err, context, [&](long long, std::string_view line) { list.Line(line); },
+            log, err, context,
+            [&](long long, std::string_view line) {
+              if (range.Line(line)) list.Line(line);
+            },
             [](const struct stat&) {})) {
       unreadable = true;
     }
@@ -273,7 +272,11 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitOutputFailed;
   }
   if (unreadable) return kExitUsage;
-  if (stations.empty()) PrintMessage(err, "no station's telemetry found");
+  if (stations.empty()) {
+    const bool limited = options.settings.since || options.settings.until;
+    PrintMessage(
+        err, std::string("no station's telemetry found") + (limited ? " in the time range" : ""));
+  }
   return stations.empty() ? kExitNoRows : kExitRows;
 }
 

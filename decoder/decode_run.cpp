@@ -153,6 +153,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   }
   ++result_.linesRead;
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
+  observer_.LineRead(result_.linesRead, line);
   // A byte-order mark (an editor's, or one of several logs put together) is
   // no part of the line's timestamp or sender; the RAW file keeps it.
   std::string_view text = line;
@@ -270,6 +271,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
 void DecodeSession::FinishLongLine() {
   inLongLine_ = false;
   LongLine& line = long_;
+  observer_.LineRead(result_.linesRead, line.head);
   std::string_view text = line.head;
   unsigned long long bytes = line.bytes;
   if (text.starts_with(kByteOrderMark)) {

@@ -90,6 +90,10 @@ class RunObserver {
   // Comes just before ReportStored: the line the report stands in and its
   // 1-based number in the log.
   virtual void ReportLine(long long /*lineNumber*/, std::string_view /*line*/) {}
+  // Every line the run reads, with its 1-based number, before the designator
+  // or the time range is looked at (a line too long to be held: its first
+  // kLongLineHead bytes). For faces that choose lines by rules of their own.
+  virtual void LineRead(long long /*lineNumber*/, std::string_view /*line*/) {}
 };
 
 // One run over one log, fed line by line: DecodeLogFile reads a whole file

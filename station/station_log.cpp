@@ -8,11 +8,13 @@
 
 #include "decoder/line_reader.h"
 #include "decoder/record_store.h"
+#include "station_side_files.h"
 
 namespace orva {
 
 StationLogResult ReadStationLog(const std::string& path, std::string_view call,
-                                const std::function<void(std::string_view line)>& stationLine) {
+                                const std::function<void(std::string_view line)>& stationLine,
+                                const StationLogFiles* sideFiles) {
   StationLogResult result;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
@@ -22,9 +24,18 @@ StationLogResult ReadStationLog(const std::string& path, std::string_view call,
     return result;
   }
   std::optional<StationTelemetry> station;
+  std::optional<StationSideFiles> files;
   if (!call.empty() && !IsBuiltInOrva(call)) {
     station.emplace(std::string(call), StationProfile{}, false, [&](const StationRow& row) {
       result.channels = *row.channels;
+      StationFrame& all = result.gathered;
+      for (int i = 0; i < kAnalogChannels; ++i) {
+        if (row.values[i]) all.values[i] = row.values[i];
+      }
+      for (int b = 0; b < kBitChannels; ++b) {
+        if (row.bitValues[b]) all.bits[b] = row.bitValues[b];
+      }
+      all.report = std::string(row.report);
       if (result.frames.size() >= static_cast<std::size_t>(kMaxFrames)) {
         ++result.beyondLimit;
         return;
@@ -35,8 +46,15 @@ StationLogResult ReadStationLog(const std::string& path, std::string_view call,
       frame.report = std::string(row.report);
       result.frames.push_back(std::move(frame));
     });
-    if (stationLine)
-      station->OnStationLine([&](std::string_view line, std::string_view) { stationLine(line); });
+    if (sideFiles != nullptr) {
+      files.emplace(sideFiles->message,
+                    sideFiles->files != nullptr ? *sideFiles->files : DiskFiles());
+      files->Open(path, false, sideFiles->settings, st);
+    }
+    station->OnStationLine([&](std::string_view line, std::string_view report) {
+      if (stationLine) stationLine(line);
+      if (files) files->Line(line, report);
+    });
   }
   LineReader reader(fd);
   std::string_view line;
@@ -48,6 +66,13 @@ StationLogResult ReadStationLog(const std::string& path, std::string_view call,
   result.readFailed = reader.error() != 0;
   ::close(fd);
   if (station) station->Finish();
+  if (files) {
+    if (result.frames.empty() || result.readFailed) {
+      files->Discard();
+    } else {
+      result.sideFileFailed = !files->Finish();
+    }
+  }
   return result;
 }
 

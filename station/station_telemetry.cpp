@@ -43,10 +43,11 @@ StationTelemetry::StationTelemetry(std::string call, StationProfile profile, boo
   latest_.fill(-1);
 }
 
-void StationTelemetry::Line(long long number, std::string_view line) {
+void StationTelemetry::Line(long long number, std::string_view line, bool inRange) {
   AprsPacket packet;
   if (!ReadAprsPacket(line, packet)) return;
   if (orva_) {
+    if (!inRange) return;
     if (!SameCall(packet.source, call_)) return;
     const std::size_t p = FindReport(line);
     if (stationLine_) stationLine_(line, p > 0 ? line.substr(p - 1) : std::string_view());
@@ -59,7 +60,7 @@ void StationTelemetry::Line(long long number, std::string_view line) {
         !SameCall(message.addressee, call_)) {
       return;
     }
-    if (stationLine_) stationLine_(line, {});
+    if (stationLine_ && inRange) stationLine_(line, {});
     const int kind = static_cast<int>(message.kind);
     const bool used = !profile_.Has(message.kind) && !(strict_ && message.notes.HasDefect());
     if (strict_ && message.notes.HasDefect()) ++rejected_;
@@ -79,12 +80,12 @@ void StationTelemetry::Line(long long number, std::string_view line) {
     }
     return;
   }
-  if (!SameCall(packet.source, call_)) return;
+  if (!inRange || !SameCall(packet.source, call_)) return;
   AprsTelemetry probe;
   const bool telemetry = ReadAnyTelemetry(packet.info, probe);
   if (stationLine_) stationLine_(line, telemetry ? packet.info : std::string_view());
   if (!telemetry) return;
-  if (!AllKindsKnown()) {
+  if (!live_ && !AllKindsKnown()) {
     // Only the text is held: a report is read again when it goes out.
     held_.push_back({number, std::string(line), latest_});
     return;

@@ -76,7 +76,15 @@ class StationTelemetry {
   using LineSink = std::function<void(std::string_view line, std::string_view report)>;
   void OnStationLine(LineSink sink) { stationLine_ = std::move(sink); }
 
-  void Line(long long number, std::string_view line);
+  // inRange false: the line was received outside --since/--until. Its
+  // definitions still count (a station sends them rarely, perhaps long before
+  // the reports asked for), but it gives no row and no station line, so that
+  // each row in the range is the one a run over the whole log gives.
+  void Line(long long number, std::string_view line, bool inRange = true);
+  // A live run (a followed log) cannot wait for definitions that may never
+  // come: each row goes out as its report arrives, with the definitions
+  // received before it, the defaults for a kind not received yet.
+  void SetLive(bool live) { live_ = live; }
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
 
@@ -114,6 +122,7 @@ class StationTelemetry {
   StationProfile profile_;
   bool strict_;
   bool orva_;
+  bool live_ = false;
   RowSink rows_;
   DefinitionSink definitionSink_;
   LineSink stationLine_;

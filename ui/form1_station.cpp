@@ -2,6 +2,7 @@
 // lists the stations of the latest log, and a station's own channels take the
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -67,27 +68,52 @@ bool Form1::DecodeStationRun(const std::string& path, const std::string& designa
   WindowRunObserver run(pane_->lineLimit());
   AddRunSeparator(run, QFile::decodeName(QByteArray::fromStdString(path)));
   run.ClearFrameList();
-  auto scan = std::make_unique<StationLogResult>(
-      ReadStationLog(path, designator, [&](std::string_view line) {
+  // The station's side files, as orva-decode --station --raw --tlm writes them.
+  StationLogFiles sideFiles;
+  sideFiles.settings.writeRaw = writeRawFile_->isChecked();
+  sideFiles.settings.writeTlm = writeTlmFile_->isChecked();
+  sideFiles.message = [&run](const std::string& text) { run.Message(text + "\n"); };
+  sideFiles.files = outputFiles_;
+  auto scan = std::make_unique<StationLogResult>(ReadStationLog(
+      path, designator,
+      [&](std::string_view line) {
         run.SetSatelliteLabel(designator);
         run.EchoLine(line);
-      }));
+      },
+      &sideFiles));
   RefreshStationList(scan->stations);
   if (scan->frames.empty()) return false;
 
-  for (std::size_t i = 0; i < scan->frames.size(); ++i) run.AddFrame(static_cast<int>(i + 1));
-  if (scan->beyondLimit > 0) {
+  // "show all values" gathers every report into frame 0, which is not listed.
+  const bool showAll = check1_->isChecked();
+  if (!showAll) {
+    for (std::size_t i = 0; i < scan->frames.size(); ++i) run.AddFrame(static_cast<int>(i + 1));
+  }
+  if (scan->beyondLimit > 0 && !showAll) {
     run.Message(std::to_string(scan->beyondLimit) +
                 (scan->beyondLimit == 1 ? " report lay beyond the 2500-frame limit: it was echoed"
                                         : " reports lay beyond the 2500-frame limit: they were "
                                           "echoed") +
                 " but not listed.\n");
   }
-  if (scan->readFailed) run.Message("Reading the log stopped early.\n");
+  if (scan->readFailed) {
+    run.Message("Reading the log stopped early.\n");
+    if (sideFiles.settings.writeRaw || sideFiles.settings.writeTlm) {
+      run.Message(
+          "The side files were not replaced, since the log was not read to its end; earlier "
+          "ones were left as they were.\n");
+    }
+  }
   run.KeepLatestLines();
   station_ = std::move(scan);
   SetStationLayout(true);
   ApplyRunOutput(run);
+  if (showAll) {
+    text2_->clear();
+    ShowRecord(0);
+    ChooseChannel(0);
+    return true;
+  }
   ChooseChannel(0);
   combo1_->setCurrentIndex(0);
   OnCombo1Click();
@@ -116,8 +142,10 @@ void Form1::SetStationLayout(bool station) {
 }
 
 void Form1::ShowStationRecord(int slot) {
-  if (slot < 1 || slot > static_cast<int>(station_->frames.size())) return;
-  const StationFrame& frame = station_->frames[static_cast<std::size_t>(slot - 1)];
+  if (slot < 0 || slot > static_cast<int>(station_->frames.size())) return;
+  // Slot 0 is the frame every report was gathered into.
+  const StationFrame& frame =
+      slot == 0 ? station_->gathered : station_->frames[static_cast<std::size_t>(slot - 1)];
   const QString decimalPoint = QLocale().decimalPoint();
   for (int i = 0; i < kChannelCount; ++i) {
     QString text;

@@ -176,6 +176,59 @@ TEST(StationCommand, SideFilesHoldTheStationsLinesAndReports) {
   EXPECT_EQ(reports[8].substr(0, 20), "!4903.50N/07201.75W>");
 }
 
+TEST(StationCommand, SinceAndUntilKeepTheRowsOfTheRangeWithTheLogsDefinitions) {
+  struct Case {
+    std::vector<std::string> range;
+    const char* out;  // line,sequence,eqns_line
+  };
+  // The definitions (lines 8 to 11, EQNS again at 13) count wherever they
+  // stand: a row in the range is the row a run over the whole log gives.
+  const Case cases[] = {
+      {{"--since", "2024-06-01T10:01:10"}, "12,175,10\n14,176,13\n"},
+      {{"--until", "2024-06-01 10:00:20"}, "1,MIC,10\n3,MIC,10\n"},
+      {{"--since", "2024-06-01T10:00:20", "--until", "2024-06-01T10:00:41"},
+       "4,51752,10\n5,173,10\n6,174,10\n"},
+      {{"--since", "2024-06-01T12:01:10+02:00"}, "12,175,10\n14,176,13\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--station", "W1ABC-11", "--columns",
+                                     "line,sequence,eqns_line"};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    args.push_back(kLog);
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.status, 0) << c.out;
+    EXPECT_EQ(r.out, std::string("line,sequence,eqns_line\n") + c.out);
+  }
+  const Result none = RunTool({"--station", "W1ABC-11", "--since", "2025-01-01", kLog});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no telemetry of W1ABC-11 found in the time range"), std::string::npos);
+}
+
+TEST(StationCommand, SinceAndUntilLimitTheSideFilesStatsAndStationList) {
+  TempDir dir;
+  WriteFile(dir / "aprs.txt", testing::ReadFile(kLog));
+  const Result r = RunTool({"--station", "W1ABC-11", "--raw", "--tlm", "--since",
+                            "2024-06-01T10:01:02", dir / "aprs.txt"});
+  EXPECT_EQ(r.status, 0);
+  const auto raw = Lines(testing::ReadFile(dir / "aprs.raw"));
+  ASSERT_EQ(raw.size(), 5u);
+  EXPECT_EQ(raw[0].substr(0, 42), "2024-06-01 10:01:02 N0SET>APRS::W1ABC-11 :");
+  const auto tlm = Lines(testing::ReadFile(dir / "aprs.tlm"));
+  ASSERT_EQ(tlm.size(), 5u);  // the header's three lines and two reports
+  EXPECT_EQ(tlm[3], "T#175,150,50,60,400,80,11100000\r");
+
+  const Result stats = RunTool({"--station", "W1ABC-11", "--stats", "--format", "jsonl", "--until",
+                                "2024-06-01T10:00:30", kLog});
+  EXPECT_NE(stats.out.find("\"reports\":3,"), std::string::npos) << stats.out;
+
+  const Result list = RunTool({"--stations", "--since", "2024-06-01T10:01:10", kLog});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out,
+            "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n"
+            "W1ABC-11,2,0,0,1,0,W1ABC-11,2024-06-01 10:01:10,2024-06-01 10:01:30,\n"
+            "ORVA-1,1,0,0,0,0,,2024-06-01 10:01:40,2024-06-01 10:01:40,\n");
+}
+
 TEST(StationCommand, UsageErrorsAndNothingFound) {
   struct Case {
     std::vector<std::string> args;
@@ -184,7 +237,9 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
   for (const Case& c : std::vector<Case>{
            {{"--station", "X", "--stations", kLog}, "--station and --stations cannot be used"},
            {{"--strict", kLog}, "--strict needs --station CALL"},
-           {{"--station", "X", "--follow", kLog}, "--station and --follow cannot be used"},
+           {{"--stations", "--follow", kLog}, "--stations and --follow cannot be used"},
+           {{"--station", "X", "--follow", kLog, kLog}, "--follow takes a single LOG"},
+           {{"--station", "X", "--follow", "-"}, "--follow needs a log file"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
        }) {
     const Result r = RunTool(c.args);

@@ -1,6 +1,7 @@
 // A designator that is a station with telemetry in the log takes the grid and
 // the chart with that station's own channels; ORVA-1 and ORVA-2 keep theirs.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,19 @@ class StationDisplayTest : public QObject {
   Q_OBJECT
 
  private:
-  const QString log_ = QStringLiteral(ORVA_FIXTURES "/station_telemetry.txt");
+  // Every run writes side files beside its log: a copy keeps them out of the
+  // source tree.
+  QTemporaryDir dir_;
+  const QString log_ = CopyFixture(dir_, QStringLiteral("station_telemetry.txt"));
+
+  QString sideFile(const char* suffix) const {
+    return dir_.filePath(QStringLiteral("station_telemetry") + QLatin1StringView(suffix));
+  }
+  static QList<QByteArray> LinesOf(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
 
   static QString Caption(const WindowUnderTest& w, const char* name) {
     return w.find<QLabel>(QLatin1StringView(name))->text();
@@ -82,6 +95,61 @@ class StationDisplayTest : public QObject {
     QVERIFY(w.find<QRadioButton>(QStringLiteral("Option1_13"))->isEnabled());
     QVERIFY(w.find<orva::FaceDiagram>(QStringLiteral("Picture1"))->isVisibleTo(w.window.get()));
     QCOMPARE(w.frames(), QStringList{QStringLiteral("1")});
+  }
+
+  void aStationsRunWritesItsOwnSideFiles() {
+    WindowUnderTest w;
+    Satellite(w)->setEditText(QStringLiteral("W1ABC-11"));
+    w.open(log_);
+    // As orva-decode --station W1ABC-11 --raw --tlm writes them: its lines and
+    // the definitions sent for it, never the other stations' or ORVA-1's.
+    const QList<QByteArray> raw = LinesOf(ReadFile(sideFile(".raw")));
+    QCOMPARE(raw.size(), 13);
+    for (const QByteArray& line : raw) {
+      QVERIFY(line.endsWith('\r'));
+      QVERIFY2(line.contains("W1ABC-11"), line.constData());
+      QVERIFY(!line.contains("ORVA-1") && !line.contains("DL2QX-9"));
+    }
+    const QList<QByteArray> tlm = LinesOf(ReadFile(sideFile(".tlm")));
+    QCOMPARE(tlm.size(), 11);
+    QVERIFY(tlm[0].startsWith("ORVA Telemetry Decoder   "));
+    QCOMPARE(tlm[3], QByteArray("T#MIC199,100,-7.3,45.7,.5,10100000\r"));
+    QCOMPARE(tlm[10], QByteArray("T#176,150,50,60,400,80,11100000\r"));
+
+    // A toggle that is off leaves an earlier file alone; ORVA-1's run writes
+    // its own lines over the station's.
+    w.action(QStringLiteral("WriteTLMFile"))->trigger();
+    WriteFile(sideFile(".tlm"), "earlier\r\n");
+    w.open(log_);
+    QCOMPARE(ReadFile(sideFile(".tlm")), QByteArray("earlier\r\n"));
+    QCOMPARE(LinesOf(ReadFile(sideFile(".raw"))).size(), 13);
+    Satellite(w)->setEditText(QStringLiteral("ORVA-1"));
+    w.open(log_);
+    QCOMPARE(LinesOf(ReadFile(sideFile(".raw"))).size(), 1);
+    w.action(QStringLiteral("WriteTLMFile"))->trigger();
+  }
+
+  void showAllValuesGathersTheStationsReports() {
+    WindowUnderTest w;
+    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("Check1")), Qt::LeftButton);
+    Satellite(w)->setEditText(QStringLiteral("W1ABC-11"));
+    // The last report carries Battery alone: the other channels keep the
+    // values the reports before it gave them.
+    const QString log = WriteFile(dir_.filePath(QStringLiteral("gathered.txt")),
+                                  ReadFile(log_) + "2024-06-01 10:01:50 W1ABC-11>APRS:T#177,200\n");
+    w.open(log);
+    QCOMPARE(w.frames(), QStringList());
+    QCOMPARE(w.text(QStringLiteral("Text2")), QString());
+    const QStringList values = w.values();
+    QCOMPARE(values[0], orva::DisplayValue(4));
+    QCOMPARE(values[1], orva::DisplayValue(50));
+    QCOMPARE(values[3], orva::DisplayValue(400));
+    QCOMPARE(values[5], QStringLiteral("on"));
+    QCOMPARE(values[12], QStringLiteral("on"));
+    QCOMPARE(values[13], QString());
+    QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#177,200"));
+    QCOMPARE(Caption(w, "Label1_0"), QStringLiteral("Battery"));
+    QCOMPARE(w.chart()->rowCount(), 0);
   }
 
   void aTypedCallFindsItsStationToo() {

@@ -1,7 +1,5 @@
 #include "station_side_files.h"
 
-#include "messages.h"
-
 namespace orva {
 
 void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::string& path,
@@ -9,19 +7,18 @@ void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::stri
   struct stat other {};
   if (::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
       other.st_ino == log.st_ino) {
-    PrintMessage(err_, context_ + "The " + kind + " file was not written: its name " + path +
-                           " is the log itself, which is left untouched.");
+    message_(std::string("The ") + kind + " file was not written: its name " + path +
+             " is the log itself, which is left untouched.");
     file.Refuse(path, "its name is the log itself");
     return;
   }
-  if (!file.Open(DiskFiles(), path)) {
-    PrintMessage(
-        err_, context_ + (file.errorText() == kSideFileLocked
-                              ? std::string("The ") + kind + " file " + path +
-                                    " was not written: another run is writing it, so it was "
-                                    "left untouched."
-                              : std::string("Cannot write the ") + kind + " file " + path + ": " +
-                                    file.errorText()));
+  if (!file.Open(files_, path)) {
+    message_((file.errorText() == kSideFileLocked
+                  ? std::string("The ") + kind + " file " + path +
+                        " was not written: another run is writing it, so it was "
+                        "left untouched."
+                  : std::string("Cannot write the ") + kind + " file " + path + ": " +
+                        file.errorText()));
   }
 }
 
@@ -49,11 +46,32 @@ void StationSideFiles::ReportFailures() {
   auto report = [&](SideFile& file, const char* kind, bool& reported) {
     if (!file.failed() || reported) return;
     reported = true;
-    PrintMessage(err_, context_ + "Writing the " + kind + " file " + file.path() + " failed: " +
-                           file.errorText() + "; it holds only the lines written before.");
+    message_(std::string("Writing the ") + kind + " file " + file.path() +
+             " failed: " + file.errorText() +
+             // A file written under a temporary name is never put in place
+             // when it failed.
+             (file.writesThrough() ? "; it holds only the lines written before."
+                                   : "; any earlier file of that name was left as it was."));
   };
   report(tlm_, "TLM", tlmReported_);
   report(raw_, "RAW", rawReported_);
+}
+
+void StationSideFiles::WriteThrough() {
+  tlm_.WriteThrough();
+  raw_.WriteThrough();
+  ReportFailures();
+}
+
+void StationSideFiles::Sync() {
+  tlm_.SyncToDisk();
+  raw_.SyncToDisk();
+  ReportFailures();
+}
+
+void StationSideFiles::Discard() {
+  tlm_.Discard();
+  raw_.Discard();
 }
 
 bool StationSideFiles::Finish() {
