@@ -364,7 +364,10 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   if (standardInputs > 1) return Error("standard input (-) can be read only once");
   if (options.follow && options.logs.size() > 1) return Error("--follow takes a single LOG");
   if (options.follow && standardInputs > 0) {
-    return Error("--follow needs a log file, not standard input (-)");
+    // Standard input is followed as it arrives anyway; --follow adds that every
+    // frame is printed, as a followed log's are.
+    options.follow = false;
+    if (!options.settings.showAll) options.allFrames = true;
   }
   if (standardInputs > 0 && !read.sideDirGiven &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
