@@ -4,12 +4,15 @@
 // archive that later runs add to.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/decode_command.h"
 #include "decoder/side_files.h"
 #include "follow_process.h"
 #include "test_support.h"
@@ -122,6 +125,44 @@ TEST(LiveStdin, FramesAreNumberedOnPastTheListLimit) {
   const std::string rows = run.Stdout();
   EXPECT_NE(rows.find("\n2502,502\n"), std::string::npos);
   EXPECT_EQ(run.Stderr().find("limit"), std::string::npos) << run.Stderr();
+}
+
+// Standard input that is a file is no feed: it is decoded as a one-shot run,
+// which replaces the side files when it accepts a line and leaves them as they
+// were when it accepts none.
+TEST(LiveStdin, AFileOnStandardInputIsDecodedOnce) {
+  struct Case {
+    const char* name;
+    std::string input;  // "" : /dev/null
+    int status;
+    std::string raw;
+  };
+  const Case cases[] = {
+      {"regular file", Report(1), 0, Report(1)},
+      {"/dev/null", "", 1, Report(7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "stdin.raw", Report(7));
+    WriteFile(dir / "input", c.input);
+    const int input = ::open(c.input.empty() ? "/dev/null" : (dir / "input").c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    const int saved = ::dup(STDIN_FILENO);
+    ASSERT_EQ(::dup2(input, STDIN_FILENO), STDIN_FILENO);
+    ::close(input);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const std::string side = dir.path().string();
+    const char* argv[] = {"orva-decode", "--raw", "--side-dir", side.c_str(), "-"};
+    const int status = RunDecodeCommand(5, argv, out, err);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ReadFile(dir / "stdin.raw"), c.raw);
+  }
 }
 
 }  // namespace
