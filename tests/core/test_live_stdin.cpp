@@ -112,6 +112,19 @@ TEST(LiveStdin, EarlierSideFilesAreAddedTo) {
   }
 }
 
+// A line too long to hold is written piece by piece before it is known to be
+// accepted; one that is not is cut out of the file again, and only it: the
+// earlier archive before it stays whole.
+TEST(LiveStdin, ALongLineLeftOutLeavesTheEarlierArchiveWhole) {
+  TempDir dir;
+  WriteFile(dir / "stdin.raw", Report(7));
+  FollowProcess run(SideDirArgs(dir, {"-"}), true);
+  ASSERT_TRUE(run.WriteStdin(Report(1) + std::string(3 * 1024 * 1024, 'x') + "\r\n" + Report(2)));
+  run.CloseStdin();
+  EXPECT_EQ(run.Stop(0), 0);
+  EXPECT_TRUE(ReadFile(dir / "stdin.raw") == Report(7) + Report(1) + Report(2));
+}
+
 // A feed has no end at which to say what was not listed: every frame is
 // printed, numbered on past the 2,500 a log file lists.
 TEST(LiveStdin, FramesAreNumberedOnPastTheListLimit) {
