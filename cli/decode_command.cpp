@@ -116,7 +116,7 @@ int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
     observer.stats = std::make_unique<LogStats>(
         StatsSettings{options.settings.designator, options.passGapSeconds, options.zone});
     const RunResult result = DecodeOne(
-        log, settings, *state, observer, [](bool) {}, [] {});
+        log, settings, *state, observer, [](bool) {}, [] { return true; });
     outcome.Add(result);
     if (result.end == RunEnd::LogUnreadable) continue;
     outcome.rows += result.reports;
@@ -196,7 +196,7 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
           // Shown only once their lines are in the side files.
           rows.HoldRows(live);
         },
-        [&] { rows.Flush(); });
+        [&] { return rows.Flush(); });
     rows.HoldRows(false);
     outcome.Add(result);
     if (result.end == RunEnd::ShowAllSlot) {

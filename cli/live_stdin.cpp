@@ -1,11 +1,13 @@
 #include "live_stdin.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 
 namespace orva {
 namespace {
@@ -24,13 +26,28 @@ bool IsLiveFeed(int fd) {
   return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(fd) == 1;
 }
 
-void ReadLiveFeed(DecodeSession& session, LineReader& reader, const std::function<void()>& show) {
+void ReadLiveFeed(DecodeSession& session, LineReader& reader, const std::function<bool()>& show) {
   const int fd = session.logDescriptor();
+  struct sigaction ignore {};
+  struct sigaction previousPipe {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &previousPipe);
   long long unsynced = 0;
   Clock::time_point lastSync = Clock::now() - kSyncInterval;
+  bool ended = false;
   reader.BeforeRead([&] {
     session.WriteSideFilesThrough();
-    show();
+    if (!ended && !show()) {
+      // Nobody reads the rows any more: the next read meets the end of the
+      // input, and the run ends with what it has.
+      ended = true;
+      const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (null >= 0) {
+        ::dup2(null, fd);
+        ::close(null);
+      }
+    }
     if (unsynced == 0) return;
     const auto left =
         std::chrono::duration_cast<milliseconds>(lastSync + kSyncInterval - Clock::now()).count();
@@ -56,6 +73,7 @@ void ReadLiveFeed(DecodeSession& session, LineReader& reader, const std::functio
   if (reader.error() != 0) session.ReadFailed(reader.error());
   session.WriteSideFilesThrough();
   session.SyncSideFiles();
+  ::sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 }  // namespace orva

@@ -17,7 +17,9 @@ bool IsLiveFeed(int fd);
 // and only then `show` puts their rows out, so that a row on the screen means
 // its line is in the side files even if the run is killed. The side files go
 // to the disk at most every few seconds while lines arrive, and once when the
-// feed falls quiet.
-void ReadLiveFeed(DecodeSession& session, LineReader& reader, const std::function<void()>& show);
+// feed falls quiet. When `show` returns false (the reader of the rows has
+// gone) the feed is read no further; SIGPIPE is ignored meanwhile, so that
+// this shows as a failed write rather than ending the run unannounced.
+void ReadLiveFeed(DecodeSession& session, LineReader& reader, const std::function<bool()>& show);
 
 }  // namespace orva

@@ -73,6 +73,22 @@ TEST(LiveStdin, ARowIsOutAsItsLineArrivesAndSurvivesAKill) {
   }
 }
 
+// A reader of the rows that goes away (| head) ends the run with status 4
+// and one message, not unannounced by SIGPIPE; the line whose row could not
+// be shown is in the side files all the same.
+TEST(LiveStdin, AReaderThatGoesAwayEndsTheRunWithAMessage) {
+  TempDir dir;
+  FollowProcess run(SideDirArgs(dir, {"-"}), true);
+  EXPECT_TRUE(run.NextRow().starts_with("frame,"));
+  ASSERT_TRUE(run.WriteStdin(Report(1)));
+  EXPECT_TRUE(run.NextRow().starts_with("1,"));
+  run.CloseStdout();
+  ASSERT_TRUE(run.WriteStdin(Report(2)));
+  EXPECT_EQ(run.Stop(0), 4);
+  EXPECT_NE(run.Stderr().find("cannot write the output"), std::string::npos) << run.Stderr();
+  EXPECT_EQ(ReadFile(dir / "stdin.raw"), Report(1) + Report(2));
+}
+
 // Side files already there hold an earlier feed: they are added to, never
 // emptied, and the TLM header is not written a second time. An earlier run
 // killed in the middle of a line left a fragment, which keeps its bytes and
