@@ -25,21 +25,10 @@ bool SplitPacket(std::string_view text, AprsPacket& packet) {
 }  // namespace
 
 bool ReadAprsPacket(std::string_view line, AprsPacket& packet) {
-  const std::string_view source = LineSource(line);
-  if (source.empty()) return false;
-  const std::size_t start = static_cast<std::size_t>(source.data() - line.data());
-  // LineSource has found the ">" after the source already.
-  const std::size_t colon = line.find(':', start + source.size() + 1);
-  if (colon == std::string_view::npos) return false;
-  packet.source = source;
-  packet.info = line.substr(colon + 1);
+  const LineLead lead = ReadLineLead(line);
+  if (!SplitPacket(line.substr(lead.packet), packet)) return false;
   packet.thirdParty = false;
-  // A source only follows a timestamp and its blanks: what stands before it is
-  // the timestamp, in brackets or not, read once more than needed otherwise.
-  std::string_view lead = line.substr(0, start);
-  while (!lead.empty() && (lead.back() == ' ' || lead.back() == '\t')) lead.remove_suffix(1);
-  if (lead.starts_with('[') && lead.ends_with(']')) lead = lead.substr(1, lead.size() - 2);
-  packet.time = lead;
+  packet.time = lead.time;
   // Gateways nest third-party packets; a few levels are all that is ever seen.
   for (int depth = 0; depth < 4 && packet.info.starts_with('}'); ++depth) {
     AprsPacket inner;

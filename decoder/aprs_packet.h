@@ -10,7 +10,7 @@ namespace orva {
 struct AprsPacket {
   std::string_view source;  // the sender's callsign with its SSID, as written
   std::string_view info;    // everything after the first ":" of the header
-  std::string_view time;    // the timestamp the line starts with (LineTime), "" when none
+  std::string_view time;    // the line's timestamp (LineTime), "" when none
   bool thirdParty = false;
 };
 

@@ -187,6 +187,47 @@ std::optional<UtcTime> ReadUnixTime(std::string_view s) {
   return time;
 }
 
+// syslog's "Dec 13 04:26:33" ("Dec  3" below the 10th), which carries no year.
+std::optional<UtcTime> ReadSyslogTime(std::string_view s, const LogZone& zone) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (s.size() != 15 || s[3] != ' ' || s[6] != ' ' || s[9] != ':' || s[12] != ':') {
+    return std::nullopt;
+  }
+  const std::size_t m = kMonths.find(s.substr(0, 3));
+  if (m == std::string_view::npos || m % 3 != 0) return std::nullopt;
+  const int month = static_cast<int>(m / 3) + 1;
+  int day = 0;
+  if (s[4] == ' ' ? !Digits(s, 5, 1, &day) : !Digits(s, 4, 2, &day)) return std::nullopt;
+  int h = 0;
+  int mi = 0;
+  int sec = 0;
+  if (!Digits(s, 7, 2, &h) || !Digits(s, 10, 2, &mi) || !Digits(s, 13, 2, &sec) || h > 23 ||
+      mi > 59 || sec > 60) {
+    return std::nullopt;
+  }
+  const long long readAt =
+      zone.readAt != 0 ? zone.readAt : static_cast<long long>(std::time(nullptr));
+  // A day's slack for the zones and for a clock that is a little behind.
+  const long long latest = readAt + 86400;
+  const std::time_t readTime = static_cast<std::time_t>(readAt);
+  std::tm readDate{};
+  ::gmtime_r(&readTime, &readDate);
+  const int thisYear = readDate.tm_year + 1900 + 1;
+  // Back to the latest year the date exists in (29 February) and that is not
+  // after the log was read.
+  for (int year = thisYear; year > thisYear - 10; --year) {
+    if (day < 1 || day > DaysInMonth(year, month)) continue;
+    const long long seconds =
+        ToUtc(DaysFromCivil(year, month, day), h * 3600 + mi * 60 + sec, std::nullopt, zone);
+    if (seconds <= latest) {
+      UtcTime time;
+      time.seconds = seconds;
+      return time;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool ParseLogZone(std::string_view text, LogZone& zone, std::string* error) {
@@ -209,6 +250,7 @@ std::optional<UtcTime> LogTimeToUtc(std::string_view text, const LogZone& zone) 
   if (text.size() >= 10 && (text[4] == '-' || text[4] == '/')) {
     return ReadDateTime(text, zone, false, false);
   }
+  if (!text.empty() && !IsDigit(text.front())) return ReadSyslogTime(text, zone);
   return ReadUnixTime(text);
 }
 

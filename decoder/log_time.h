@@ -10,6 +10,9 @@ namespace orva {
 struct LogZone {
   std::string name;       // an IANA zone name such as "Europe/Berlin"; "" for a fixed offset
   int offsetSeconds = 0;  // east of UTC, for a fixed offset
+  // The moment the log is read (seconds since 1970), which gives a syslog time
+  // its year; 0 for the clock's time when the time is read.
+  long long readAt = 0;
 };
 
 // "UTC", "Z", "+01:00", "-0330", "+01", or an IANA zone name that the system's
@@ -31,8 +34,10 @@ struct UtcTime {
 
 // The time a log line starts with (the text LineTime gives) in UTC: a date and
 // a time of day with an optional zone, a time without a zone being in `zone`;
-// or a Unix time (seconds since 1970, an optional fraction). nullopt for
-// anything else, such as a time of day without a year.
+// a Unix time (seconds since 1970, an optional fraction); or syslog's
+// "Dec 13 04:26:33", in `zone`, in the latest year that puts it no more than a
+// day after zone.readAt (a December line read in January is of the year
+// before). nullopt for anything else, such as a time of day without a date.
 std::optional<UtcTime> LogTimeToUtc(std::string_view text, const LogZone& zone);
 
 // ISO 8601 in UTC: "2026-12-13T04:26:33Z", with the fraction the log gave.

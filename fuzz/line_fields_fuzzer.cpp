@@ -23,19 +23,21 @@ bool IsControlByte(unsigned char c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
 
-  // The time is the line's beginning, or the inside of a leading "[...]".
+  // The time and the packet's start lie in the line, the time before the packet.
+  const orva::LineLead lead = orva::ReadLineLead(line);
+  FUZZ_CHECK(lead.packet <= size);
   const std::string_view time = orva::LineTime(line);
+  FUZZ_CHECK(time == lead.time);
   if (!time.empty()) {
-    const bool bare = time.data() == line.data();
-    const bool bracketed = time.data() == line.data() + 1 && line[0] == '[' &&
-                           time.size() + 1 < line.size() && line[time.size() + 1] == ']';
-    FUZZ_CHECK(bare || bracketed);
-    FUZZ_CHECK(time.size() >= 19);
+    FUZZ_CHECK(time.data() >= line.data());
+    FUZZ_CHECK(time.data() + time.size() <= line.data() + lead.packet);
+    FUZZ_CHECK(time.find('>') == std::string_view::npos);
   }
 
-  // The source is a piece of the line that a ">" follows, with no blank in it.
+  // The source is the packet's first piece, which a ">" follows, with no blank in it.
   const std::string_view source = orva::LineSource(line);
   if (!source.empty()) {
+    FUZZ_CHECK(source.data() == line.data() + lead.packet);
     FUZZ_CHECK(source.data() >= line.data() && source.data() + source.size() < line.data() + size);
     FUZZ_CHECK(source.data()[source.size()] == '>');
     FUZZ_CHECK(source.find_first_of(" \t:>") == std::string_view::npos);

@@ -42,6 +42,43 @@ const LineCase kLines[] = {
     {"03.12.2007 14:21:19 ORVA-1>APRS:x", "", ""},
     {"W1AW:ORVA-1>x", "", ""},
     {"2007-12-03 14:21:19", "2007-12-03 14:21:19", ""},
+    // As receiver programs print them. Dire Wolf: its channel, with -T's
+    // timestamp inside the brackets, and bytes it cannot print shown as <0x..>.
+    {"[0.3] ORVA-1>APRS,ARISS:T#001,1,2,3,4,5,01000000<0x0a>", "", "ORVA-1"},
+    {"[0] ORVA-2>APRS,ARISS:T#001,1,2,3,4,5,01000000", "", "ORVA-2"},
+    {"[0.3 2026-12-13 04:26:33] ORVA-1>APRS,ARISS:T#001,1,2,3,4,5,01000000<0x0d><0x0a>",
+     "2026-12-13 04:26:33", "ORVA-1"},
+    {"[1.2 04:26:33] ORVA-1>APRS:x", "04:26:33", "ORVA-1"},
+    {"[0 1765600000] ORVA-1>APRS:x", "1765600000", "ORVA-1"},
+    {"[0H] ORVA-1>APRS,ARISS*:x", "", "ORVA-1"},
+    {"[ig] W1AW>APRS,TCPIP*:x", "", "W1AW"},
+    {"[2026-12-13T04:26:33Z] [0.3] ORVA-1>APRS:x", "2026-12-13T04:26:33Z", "ORVA-1"},
+    // multimon-ng -A, and with --timestamp.
+    {"APRS: ORVA-1>APRS,ARISS:T#001,1,2,3,4,5,01000000", "", "ORVA-1"},
+    {"2026-12-13 04:49:05: APRS: ORVA-2>APRS,ARISS:x", "2026-12-13 04:49:05", "ORVA-2"},
+    // A Unix time and syslog's time, also with syslog's host and tag.
+    {"1765600000 ORVA-1>APRS:x", "1765600000", "ORVA-1"},
+    {"1765600000.250\tORVA-1>APRS:x", "1765600000.250", "ORVA-1"},
+    {"[1765600000.25] ORVA-1>APRS:x", "1765600000.25", "ORVA-1"},
+    {"Dec 13 04:26:33 ORVA-1>APRS:x", "Dec 13 04:26:33", "ORVA-1"},
+    {"Dec  3 04:26:33 station direwolf[812]: [0.3] ORVA-1>APRS:x", "Dec  3 04:26:33", "ORVA-1"},
+    {"Dec 13 04:26:33 multimon-ng: APRS: W1AW>APRS:x", "Dec 13 04:26:33", "W1AW"},
+    {"[Dec 13 04:26:33] ORVA-1>APRS:x", "Dec 13 04:26:33", "ORVA-1"},
+    // Receiver prefixes that are not quite, and digits that are not a time: no
+    // prefix ever becomes part of a source.
+    {"[0.3]ORVA-1>APRS:x", "", "ORVA-1"},
+    {"[x.3] ORVA-1>APRS:x", "", ""},
+    {"[0.3 no time] ORVA-1>APRS:x", "", ""},
+    {"[0.3 2026-12-13 04:26:33 ORVA-1>APRS:x", "", ""},
+    {"APRS:ORVA-1>APRS:x", "", ""},
+    {"AFSK1200: ORVA-1>APRS:x", "", ""},
+    {"1765600000>APRS:x", "", "1765600000"},
+    {"176560000 ORVA-1>APRS:x", "", ""},
+    {"17656000000 ORVA-1>APRS:x", "", ""},
+    {"Dec 32 04:26:33 ORVA-1>APRS:x", "", ""},
+    {"Dez 13 04:26:33 ORVA-1>APRS:x", "", ""},
+    {"Dec 13 04:26:33 W1AW>APRS: ORVA-1>x", "Dec 13 04:26:33", "W1AW"},
+    {"2007-12-03 14:21:19 host tag: ORVA-1>APRS:x", "2007-12-03 14:21:19", ""},
 };
 
 TEST(LineFields, TimeAndSourceOfLoggedLines) {

@@ -43,12 +43,48 @@ TEST(LogTime, TimeUtcOverTheLineFormsTheProgramRecognises) {
       {"2026-12-13 23:59:60Z x", "2026-12-14T00:00:00Z"},  // a leap second
       {"ORVA-1>APRS:T#001", ""},                           // no time
       {"2026-02-30 04:26:33 x", ""},                       // no such day
-      {"Dec 13 04:26:33 x", ""},                           // no year
+      {"04:26:33 x", ""},                                  // no date
+      {"[0.3 04:26:33] ORVA-1>APRS", ""},                  // Dire Wolf's -T, no date
+      {"[0.3 2026-12-13 04:26:33] ORVA-1>APRS", "2026-12-13T04:26:33Z"},
+      {"2026-12-13 04:49:05: APRS: ORVA-1>APRS", "2026-12-13T04:49:05Z"},
+      {"1797135993 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
   };
   for (const Case& c : cases) EXPECT_EQ(UtcOf(c.line), c.utc) << c.line;
   // A Unix time is UTC by definition.
   EXPECT_EQ(UtcText(*LogTimeToUtc("1797135993", {})), "2026-12-13T04:26:33Z");
   EXPECT_EQ(UtcText(*LogTimeToUtc("1797135993.12", {})), "2026-12-13T04:26:33.12Z");
+}
+
+// syslog writes no year: the time takes the latest year that does not put it
+// more than a day after the log is read.
+TEST(LogTime, ASyslogTimeTakesTheYearOfReading) {
+  struct Case {
+    const char* readAt;
+    const char* line;
+    const char* utc;
+  };
+  const Case cases[] = {
+      {"2026-12-13T05:00:00Z", "Dec 13 04:26:33 x", "2026-12-13T04:26:33Z"},
+      {"2026-12-13T05:00:00Z", "Dec  3 04:26:33 x", "2026-12-03T04:26:33Z"},
+      {"2027-01-02T00:00:00Z", "Dec 31 23:59:59 x", "2026-12-31T23:59:59Z"},  // the year before
+      {"2026-12-31T23:30:00Z", "Jan  1 00:10:00 x", "2027-01-01T00:10:00Z"},  // clock behind
+      {"2026-06-01T00:00:00Z", "Jun  2 12:00:00 x", "2025-06-02T12:00:00Z"},  // more than a day on
+      {"2026-03-01T00:00:00Z", "Feb 29 12:00:00 x", "2024-02-29T12:00:00Z"},  // the last leap year
+      {"2026-12-13T05:00:00Z", "Dec 13 04:26:61 x", ""},
+      {"2026-12-13T05:00:00Z", "Feb 30 04:26:33 x", ""},
+  };
+  for (const Case& c : cases) {
+    LogZone zone;
+    zone.readAt = ParseTimeBound(c.readAt, {})->seconds;
+    EXPECT_EQ(UtcOf(c.line, zone), c.utc) << c.line << " read at " << c.readAt;
+  }
+  // In the log's zone like any time without one.
+  LogZone zone;
+  std::string why;
+  ASSERT_TRUE(ParseLogZone("+01:00", zone, &why));
+  zone.readAt = ParseTimeBound("2026-12-13T05:00:00Z", {})->seconds;
+  EXPECT_EQ(UtcOf("Dec 13 05:26:33 station direwolf[812]: [0.3] ORVA-1>APRS", zone),
+            "2026-12-13T04:26:33Z");
 }
 
 TEST(LogTime, ATimeWithoutAZoneIsInTheLogsZone) {

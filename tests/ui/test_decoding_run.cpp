@@ -378,6 +378,21 @@ class DecodingRunTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#003,1,2,3,4,5,00000000"));
   }
 
+  // The same setting over what receiver programs print: Dire Wolf's channel
+  // and multimon-ng's "APRS: " are no part of the sender.
+  void sourceSettingReadsReceiverLines() {
+    WindowUnderTest w;
+    w.action(QStringLiteral("SourceOnly"))->trigger();
+    for (const char* name :
+         {"direwolf.txt", "direwolf-T.txt", "multimon-ng.txt", "multimon-ng-timestamp.txt"}) {
+      const QByteArray bytes = ReadFile(QStringLiteral(ORVA_FIXTURES "/receivers/") + name);
+      w.open(WriteFile(dir_->filePath(QString::fromLatin1(name)), bytes));
+      QCOMPARE(w.frames(), QStringList({"1", "2", "3"}));
+      QVERIFY2(w.text(QStringLiteral("Text3_0")).startsWith("T#001,120,045,200,033,150,01000000"),
+               name);
+    }
+  }
+
   // Each run's lines start with a line of their own colour naming the log
   // and the time, also after a message that ended without a line feed.
   void separatorLineBeforeEachRun() {

@@ -1,0 +1,210 @@
+// orva-decode over what receiver programs really print: the fixtures in
+// tests/fixtures/receivers were captured from direwolf and multimon-ng decoding
+// the sound gen_packets made of packets.txt (its capture script makes them
+// again).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/decode_command.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::ReadFile;
+
+const std::string kReceivers = std::string(ORVA_FIXTURES) + "/receivers/";
+
+struct CommandResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandResult Decode(std::vector<std::string> args) {
+  args.insert(args.begin(), "orva-decode");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outBuf = nullptr;
+  char* errBuf = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBuf, &outSize);
+  std::FILE* err = open_memstream(&errBuf, &errSize);
+  CommandResult result;
+  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(outBuf, outSize);
+  result.err.assign(errBuf, errSize);
+  std::free(outBuf);
+  std::free(errBuf);
+  return result;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t p; (p = text.find(sep, start)) != std::string::npos; start = p + 1) {
+    parts.push_back(text.substr(start, p - start));
+  }
+  if (start < text.size()) parts.push_back(text.substr(start));
+  return parts;
+}
+
+// The log's lines as the program counts them: a line ends at CR, CR LF or LF.
+std::vector<std::string> LogLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A capture made again has other times: only their form is compared.
+std::string DigitsAsN(std::string text) {
+  for (char& c : text) {
+    if (c >= '0' && c <= '9') c = 'N';
+  }
+  return text;
+}
+
+struct Receiver {
+  const char* file;
+  const char* time;     // the form of the time column, digits as N
+  const char* timeUtc;  // the form of time_utc
+};
+
+const Receiver kReceiverOutputs[] = {
+    {"direwolf.txt", "", ""},
+    {"direwolf-T.txt", "NNNN-NN-NN NN:NN:NN", "NNNN-NN-NNTNN:NN:NNZ"},
+    {"multimon-ng.txt", "", ""},
+    {"multimon-ng-timestamp.txt", "NNNN-NN-NN NN:NN:NN", "NNNN-NN-NNTNN:NN:NNZ"},
+};
+
+struct Row {
+  const char* source;
+  const char* sequence;
+};
+
+// Every report of packets.txt that names ORVA-1: its own, one digipeated
+// through it and one of ORVA-10.
+const Row kNamingOrva1[] = {
+    {"ORVA-1", "001"}, {"W1AW", "400"}, {"ORVA-1", "002"}, {"ORVA-10", "050"}, {"ORVA-1", "003"},
+};
+
+TEST(ReceiverLines, RowsCarryTheReceiversTimeAndTheTrueSource) {
+  for (const Receiver& r : kReceiverOutputs) {
+    SCOPED_TRACE(r.file);
+    const std::string log = kReceivers + r.file;
+    const std::vector<std::string> lines = LogLines(ReadFile(log));
+    ASSERT_FALSE(lines.empty());
+    const CommandResult run = Decode({"--columns", "line,time,time_utc,source,sequence", log});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = Split(run.out, '\n');
+    ASSERT_EQ(rows.size(), std::size(kNamingOrva1) + 1) << run.out;
+    EXPECT_EQ(rows[0], "line,time,time_utc,source,sequence");
+    for (std::size_t i = 0; i < std::size(kNamingOrva1); ++i) {
+      const std::vector<std::string> cells = Split(rows[i + 1] + ",", ',');
+      ASSERT_EQ(cells.size(), 5u) << rows[i + 1];
+      // The line column points at the very line that carries the report.
+      const std::size_t number = std::stoul(cells[0]);
+      ASSERT_TRUE(number >= 1 && number <= lines.size()) << rows[i + 1];
+      EXPECT_NE(lines[number - 1].find(std::string("T#") + kNamingOrva1[i].sequence),
+                std::string::npos)
+          << lines[number - 1];
+      EXPECT_EQ(DigitsAsN(cells[1]), r.time) << rows[i + 1];
+      EXPECT_EQ(DigitsAsN(cells[2]), r.timeUtc) << rows[i + 1];
+      EXPECT_EQ(cells[3], kNamingOrva1[i].source) << rows[i + 1];
+      EXPECT_EQ(cells[4], kNamingOrva1[i].sequence) << rows[i + 1];
+      // The time column is the time as the receiver wrote it in that line.
+      if (!cells[1].empty()) {
+        EXPECT_NE(lines[number - 1].find(cells[1]), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(ReceiverLines, SourceOnlyKeepsTheSpacecraftsOwnPackets) {
+  for (const Receiver& r : kReceiverOutputs) {
+    SCOPED_TRACE(r.file);
+    const std::string log = kReceivers + r.file;
+    const CommandResult own = Decode({"--source-only", "--columns", "source,sequence", log});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, "source,sequence\nORVA-1,001\nORVA-1,002\nORVA-1,003\n");
+    const CommandResult two =
+        Decode({"--satellite", "ORVA-2", "--source-only", "--columns", "source,sequence", log});
+    EXPECT_EQ(two.out, "source,sequence\nORVA-2,017\n");
+  }
+}
+
+// A packet that ends in a line feed (direwolf's <0x0a>) or a CR before the
+// line end (multimon-ng prints the byte) gives the same values as the packet
+// written plainly.
+TEST(ReceiverLines, ReportsDecodeAsThePlainPackets) {
+  const auto values = [](const std::string& log) {
+    const CommandResult run = Decode({"--format", "jsonl", log});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> out;
+    for (const std::string& row : Split(run.out, '\n')) {
+      const std::size_t p = row.find("\"values\":");
+      out.push_back(p == std::string::npos ? row : row.substr(p));
+    }
+    return out;
+  };
+  const std::vector<std::string> plain = values(kReceivers + "packets.txt");
+  ASSERT_EQ(plain.size(), std::size(kNamingOrva1));
+  for (const Receiver& r : kReceiverOutputs) {
+    EXPECT_EQ(values(kReceivers + r.file), plain) << r.file;
+  }
+}
+
+TEST(ReceiverLines, StatsAndTimeRangesReadTheReceiversTimes) {
+  for (const Receiver& r : kReceiverOutputs) {
+    SCOPED_TRACE(r.file);
+    const std::string log = kReceivers + r.file;
+    const CommandResult stats = Decode({"--stats", "--format", "jsonl", log});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    // ORVA-1's own three; the relayed report and ORVA-10's left out, with the
+    // lines that only name it (direwolf's audio levels among them).
+    EXPECT_NE(stats.out.find(",\"reports\":2},"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("\"source\":\"ORVA-1\",\"reports\":3"), std::string::npos)
+        << stats.out;
+    const bool timed = *r.time != '\0';
+    EXPECT_EQ(stats.out.find("\"first_time\":null") == std::string::npos, timed) << stats.out;
+    // Lines before the first time are out of any range; the timed ones are in.
+    const CommandResult since = Decode({"--since", "2000-01-01", "--columns", "sequence", log});
+    EXPECT_EQ(since.out, timed ? "sequence\n001\n400\n002\n050\n003\n" : "sequence\n") << since.err;
+  }
+}
+
+TEST(ReceiverLines, StationModeTakesTheSameTimeAndSource) {
+  for (const Receiver& r : kReceiverOutputs) {
+    SCOPED_TRACE(r.file);
+    const std::string log = kReceivers + r.file;
+    const CommandResult run =
+        Decode({"--station", "ORVA-1", "--columns", "time,station,sequence", log});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string t = r.time;
+    EXPECT_EQ(DigitsAsN(run.out), "time,station,sequence\n" + t + ",ORVA-N,NNN\n" + t +
+                                      ",ORVA-N,NNN\n" + t + ",ORVA-N,NNN\n");
+    EXPECT_NE(run.out.find(",ORVA-1,001\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(",ORVA-1,003\n"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace orva
