@@ -21,6 +21,10 @@ const char* const kDecodeUsage =
     "LOG may be - for standard input. Several logs are decoded one after another,\n"
     "each as a run of its own (its own frame numbers and side files); their rows\n"
     "then carry the log's name (a log column after frame, a \"log\" key in JSON).\n"
+    "Standard input that is a pipe or a terminal is decoded live: each row is\n"
+    "printed as soon as its line is in the side files, every frame numbered on,\n"
+    "and the side files (stdin.raw, stdin.tlm) are added to (--follow - is the\n"
+    "same).\n"
     "\n"
     "  --satellite NAME   keep the lines that contain NAME (default ORVA-1)\n"
     "  --source-only      keep only the lines whose packet is sent by NAME: not the\n"
@@ -375,7 +379,10 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   if (standardInputs > 1) return Error("standard input (-) can be read only once");
   if (options.follow && options.logs.size() > 1) return Error("--follow takes a single LOG");
   if (options.follow && standardInputs > 0) {
-    return Error("--follow needs a log file, not standard input (-)");
+    // Standard input is followed as it arrives anyway; --follow adds that every
+    // frame is printed, as a followed log's are.
+    options.follow = false;
+    if (!options.settings.showAll) options.allFrames = true;
   }
   if (standardInputs > 0 && !read.sideDirGiven &&
       (options.settings.writeRaw || options.settings.writeTlm)) {

@@ -15,6 +15,7 @@
 #include "distinct_files.h"
 #include "exit_status.h"
 #include "follow_log.h"
+#include "live_stdin.h"
 #include "messages.h"
 #include "row_writer.h"
 #include "station/log_stats.h"
@@ -61,17 +62,30 @@ struct Outcome {
 };
 
 // One run over one log; opened() is called once the log could be opened, before
-// its first line is decoded.
-template <typename Opened>
+// its first line is decoded, with whether the log is a live feed. Of a live
+// feed each line is handled as it arrives: its side files are written through
+// and show() is called whenever the feed is waited for.
+template <typename Opened, typename Show>
 RunResult DecodeOne(const std::string& log, const RunSettings& settings, DecoderState& state,
-                    RunObserver& observer, Opened opened) {
-  DecodeSession session(log, settings, state, observer);
+                    RunObserver& observer, Opened opened, Show show) {
+  const bool live = log == kStandardInput && IsLiveFeed(STDIN_FILENO);
+  RunSettings runSettings = settings;
+  // A feed has no end to list at: every frame is printed, numbered on.
+  if (live) runSettings.numberPastLimit = true;
+  // A receiver's feed cannot be read again: the side files are its archive
+  // and are added to, never replaced.
+  DecodeSession session(log, runSettings, state, observer,
+                        live ? AppendingArchiveFiles() : DiskFiles());
   const bool open = log == kStandardInput ? session.Open(STDIN_FILENO) : session.Open();
   if (!open) return session.Finish();
   std::optional<StdinStop> stop;
   if (log == kStandardInput) stop.emplace(session.logDescriptor());
-  opened();
+  opened(live);
   LineReader reader(session.logDescriptor());
+  if (live) {
+    ReadLiveFeed(session, reader, show);
+    return session.Finish();
+  }
   std::string_view line;
   while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
@@ -102,7 +116,8 @@ int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
     if (several) observer.SetContext(log + ": ");
     observer.stats = std::make_unique<LogStats>(
         StatsSettings{options.settings.designator, options.passGapSeconds, options.zone});
-    const RunResult result = DecodeOne(log, settings, *state, observer, [] {});
+    const RunResult result = DecodeOne(
+        log, settings, *state, observer, [](bool) {}, [] { return true; });
     outcome.Add(result);
     if (result.end == RunEnd::LogUnreadable) continue;
     outcome.rows += result.reports;
@@ -174,10 +189,16 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   for (const std::string& log : options.logs) {
     if (several) observer.SetContext(log + ": ");
     rows.SetLog(log);
-    const RunResult result = DecodeOne(log, settings, *state, observer, [&] {
-      if (!header) rows.Header();
-      header = true;
-    });
+    const RunResult result = DecodeOne(
+        log, settings, *state, observer,
+        [&](bool live) {
+          if (!header) rows.Header();
+          header = true;
+          // Shown only once their lines are in the side files.
+          rows.HoldRows(live);
+        },
+        [&] { return rows.Flush(); });
+    rows.HoldRows(false);
     outcome.Add(result);
     if (result.end == RunEnd::ShowAllSlot) {
       rows.SetLine(observer.lastNumber, observer.lastLine);

@@ -35,8 +35,8 @@ class RowWriter {
   bool failed() const { return failed_; }
   int error() const { return error_; }
   // In --follow the run writes the rows itself once their lines are in the
-  // side files: Row then only collects them here.
-  void HoldRows() { holdRows_ = true; }
+  // side files: Row then only collects them here (until Flush).
+  void HoldRows(bool hold = true) { holdRows_ = hold; }
   std::string& buffer() { return buffer_; }
 
  private:

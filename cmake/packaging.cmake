@@ -47,10 +47,16 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS orva-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 orva_install_docs(cli orva-decode)
+# Bash loads a command's completion from this folder on first use.
+set(ORVA_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES data/completion/orva-decode DESTINATION ${ORVA_COMPLETION_DIR} COMPONENT cli)
+# The follower as a service; systemd also reads /usr/local/lib/systemd/system.
+install(FILES data/systemd/orva-decode@.service DESTINATION lib/systemd/system COMPONENT cli)
 
 if(ORVA_BUILD_GUI)
   install(TARGETS orva-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
   orva_install_docs(window orva-decoder)
+  install(FILES data/completion/orva-decoder DESTINATION ${ORVA_COMPLETION_DIR} COMPONENT window)
   install(FILES data/org.example.OrvaDecoder.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT window)
   install(FILES data/org.example.OrvaDecoder.metainfo.xml

@@ -117,9 +117,12 @@ bool DecodeSession::OpenLogged(int openError) {
   if (settings_.writeTlm) {
     state_.TlmPath = TlmPathFor(namedAfter);
     OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
-    tlm_.AppendLine(TlmHeaderLine1());
-    tlm_.AppendLine(kTlmHeaderLine2);
-    tlm_.AppendLine("");
+    // A file that is added to got its header from the run that began it.
+    if (tlm_.startsEmpty()) {
+      tlm_.AppendLine(TlmHeaderLine1());
+      tlm_.AppendLine(kTlmHeaderLine2);
+      tlm_.AppendLine("");
+    }
   }
   if (settings_.writeRaw) {
     state_.RawPath = RawPathFor(namedAfter);

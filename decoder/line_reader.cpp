@@ -20,6 +20,7 @@ LineReader::LineReader(int fd, std::size_t blockSize, std::size_t maxLine)
     : fd_(fd), maxLine_(std::max(maxLine, blockSize)), buffer_(blockSize) {}
 
 bool LineReader::Fill() {
+  if (beforeRead_) beforeRead_();
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ class LineReader {
   // rotated file is left). False when none is held.
   bool TakeHeldLine(std::string_view& line);
 
+  // Called before each read of the descriptor, which may wait for more
+  // input: every line read so far has been handed out by then, so a live run
+  // shows what it has there.
+  void BeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
+
   // The next line, valid until the following call. False at the end of the
   // log or on a read error (then error() is the errno).
   bool Next(std::string_view& line);
@@ -57,6 +63,7 @@ class LineReader {
   bool crKnown_ = false;
   bool lfKnown_ = false;
   int error_ = 0;
+  std::function<void()> beforeRead_;
 };
 
 }  // namespace orva

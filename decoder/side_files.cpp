@@ -94,7 +94,9 @@ int TakeLock(const std::string& lockPath, std::string* error) {
 // Bytes into one open file. `bytes` is always whole lines.
 class FileWriter : public OutputFile {
  public:
-  FileWriter(int fd, bool cutToWholeLines) : fd_(fd), cutToWholeLines_(cutToWholeLines) {}
+  // origin: where the run's own bytes start, after what the file already held.
+  FileWriter(int fd, bool cutToWholeLines, std::size_t origin = 0)
+      : fd_(fd), cutToWholeLines_(cutToWholeLines), origin_(origin), size_(origin) {}
 
   // When the disk refuses part of the bytes, a file that is written through is
   // cut back to its last complete line so no half line is left behind.
@@ -137,14 +139,16 @@ class FileWriter : public OutputFile {
   }
 
   bool Truncate(std::size_t size) override {
-    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0 ||
-        ::lseek(fd_.get(), static_cast<off_t>(size), SEEK_SET) < 0) {
+    const auto end = static_cast<off_t>(origin_ + size);
+    if (::ftruncate(fd_.get(), end) != 0 || ::lseek(fd_.get(), end, SEEK_SET) < 0) {
       error_ = errno;
       return false;
     }
-    size_ = size;
+    size_ = origin_ + size;
     return true;
   }
+
+  bool startsEmpty() const override { return origin_ == 0; }
 
   std::string errorText() const override { return Describe(error_); }
 
@@ -154,7 +158,8 @@ class FileWriter : public OutputFile {
  private:
   UniqueFd fd_;
   bool cutToWholeLines_;
-  std::size_t size_ = 0;
+  std::size_t origin_;
+  std::size_t size_;
   int error_ = 0;
 };
 
@@ -229,6 +234,22 @@ class ArchiveFile final : public FileWriter {
  public:
   ArchiveFile(int fd, int lockFd, std::string lockPath)
       : FileWriter(fd, true), lock_(lockFd, std::move(lockPath)) {}
+  bool Close() override {
+    const bool closed = FileWriter::Close();
+    lock_.Release();
+    return closed;
+  }
+  bool writesThrough() const override { return true; }
+
+ private:
+  Lock lock_;
+};
+
+// An archive that a run adds to: what it held stays, the run's lines follow.
+class AppendingFile final : public FileWriter {
+ public:
+  AppendingFile(int fd, std::size_t origin, int lockFd, std::string lockPath)
+      : FileWriter(fd, true, origin), lock_(lockFd, std::move(lockPath)) {}
   bool Close() override {
     const bool closed = FileWriter::Close();
     lock_.Release();
@@ -316,7 +337,8 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
 
 class DiskFileFactory final : public OutputFileFactory {
  public:
-  explicit DiskFileFactory(bool archive) : archive_(archive) {}
+  explicit DiskFileFactory(bool archive, bool append = false)
+      : archive_(archive), append_(append) {}
 
   std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) override {
     struct stat old {};
@@ -328,6 +350,7 @@ class DiskFileFactory final : public OutputFileFactory {
     const int lockFd = TakeLock(lockPath, error);
     if (lockFd < 0) return nullptr;
     Lock lock(lockFd, lockPath);
+    if (append_) return OpenAppending(path, lockFd, lockPath, lock, error);
     return archive_ ? OpenArchive(path, lockFd, lockPath, lock, error)
                     : OpenReplacing(path, standing == Standing::Regular ? &old : nullptr, lockFd,
                                     lockPath, lock, error);
@@ -381,7 +404,52 @@ class DiskFileFactory final : public OutputFileFactory {
     return file;
   }
 
+  static std::unique_ptr<OutputFile> OpenAppending(const std::string& path, int lockFd,
+                                                   const std::string& lockPath, Lock& lock,
+                                                   std::string* error) {
+    // Read as well: the last byte tells whether the file ends in a whole line.
+    UniqueFd fd(::open(path.c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+      *error = errno == ELOOP ? "it is a symbolic link, which a run never writes through"
+                              : Describe(errno);
+      return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      *error = "it is not a regular file";
+      return nullptr;
+    }
+    off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    char last = '\n';
+    if (end < 0 || (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1)) {
+      *error = Describe(errno);
+      return nullptr;
+    }
+    // An earlier run cut off in the middle of a line (killed during a write):
+    // that fragment is kept as a line of its own rather than joined to the
+    // first line of this run.
+    if (last != '\n') {
+      const std::string_view lineEnd = last == '\r' ? "\n" : "\r\n";
+      errno = 0;
+      if (::write(fd.get(), lineEnd.data(), lineEnd.size()) !=
+          static_cast<ssize_t>(lineEnd.size())) {
+        *error = Describe(errno != 0 ? errno : ENOSPC);
+        if (::ftruncate(fd.get(), end) != 0) {
+          // The message already names the failure.
+        }
+        return nullptr;
+      }
+      end += static_cast<off_t>(lineEnd.size());
+    }
+    auto file = std::make_unique<AppendingFile>(fd.Release(), static_cast<std::size_t>(end), lockFd,
+                                                lockPath);
+    lock.Disown();
+    return file;
+  }
+
   bool archive_;
+  bool append_;
 };
 
 }  // namespace
@@ -407,6 +475,11 @@ OutputFileFactory& DiskFiles() {
 
 OutputFileFactory& ArchiveFiles() {
   static DiskFileFactory factory(true);
+  return factory;
+}
+
+OutputFileFactory& AppendingArchiveFiles() {
+  static DiskFileFactory factory(true, true);
   return factory;
 }
 

@@ -51,6 +51,9 @@ class OutputFile {
   // Whether the run's lines reach the disk as they are written (a live
   // archive) rather than replacing the earlier file only when complete.
   virtual bool writesThrough() const { return false; }
+  // False when the run adds to what the file already held (so a TLM file
+  // already has its header).
+  virtual bool startsEmpty() const { return true; }
   virtual std::string errorText() const = 0;
 };
 
@@ -71,6 +74,10 @@ OutputFileFactory& DiskFiles();
 // A live archive: the file is emptied once locked and written through, so a
 // line already shown is on the disk even if the run is killed.
 OutputFileFactory& ArchiveFiles();
+// A live archive that is added to: what the file held is kept, and the run's
+// lines are written through after it. A file that an earlier run left ending
+// in the middle of a line gets its line end first.
+OutputFileFactory& AppendingArchiveFiles();
 
 // One side file of a run: header, one line per append, closed at the end. After
 // the first failure it drops everything else and keeps its message.
@@ -102,6 +109,8 @@ class SideFile {
   // Whether its lines went to the disk as written (an archive, a device)
   // rather than into a file that replaces the old one when complete.
   bool writesThrough() const { return writtenThrough_; }
+  // Whether the file held nothing before this run (false: it is added to).
+  bool startsEmpty() const { return !file_ || file_->startsEmpty(); }
   bool active() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }

@@ -102,6 +102,12 @@ class FollowProcess {
     }
   }
 
+  // The feed ends, as when the receiver writing into the pipe exits.
+  void CloseStdin() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+  }
+
   // Everything written on stdout; after the end of the child.
   std::string Stdout() {
     char buf[4096];

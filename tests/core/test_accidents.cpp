@@ -221,11 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "no side file was written",
                  {{"pass.raw", kEarlierRaw}, {"pass.tlm", kEarlierTlm}}},
+        // A pipe named by its path is read as a log like any other (standard
+        // input as "-" is fed live, into an archive that is added to).
         Accident{"killed_run",
                  [](const TempDir& dir) {
                    WriteFile(dir / "stdin.raw", kEarlierRaw);
                    WriteFile(dir / "stdin.tlm", kEarlierTlm);
-                   return std::vector<std::string>{"--raw", "--tlm", "--side-dir", dir.path(), "-"};
+                   return std::vector<std::string>{"--raw", "--tlm", "--side-dir", dir.path(),
+                                                   "/dev/stdin"};
                  },
                  -1,
                  "",

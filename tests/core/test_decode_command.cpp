@@ -118,7 +118,7 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
       {"--raw", "-"},
       {"-", "-"},
       {"--follow", kSmall, kSmall},
-      {"--follow", "-"},
+      {"--follow", "--raw", "-"},  // standard input, followed or not, names no folder
       {"--side-dir", dir / "missing", kSmall},
       {"--side-dir", kSmall, kSmall},
       {"--raw", "--side-dir", dir.path().string(), kSmall, kSmall},
