@@ -14,8 +14,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <limits>
 
 #include "appearance.h"
@@ -23,6 +23,8 @@
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
+#include "frame_table_model.h"
+#include "frames_table_window.h"
 #include "info/info_dialog.h"
 #include "log_file_dialog.h"
 #include "message_pane.h"
@@ -111,6 +113,7 @@ void Form1::connectSignals() {
   connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
+  ConnectViews();
 }
 
 void Form1::Load() {
@@ -161,9 +164,15 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.designator = Designator().toStdString();
   const std::string native = NativePath(path);
   station_.reset();
+  latestDesignator_ = QString::fromStdString(settings.designator);
+  latestSourceOnly_ = sourceOnly_->isChecked();
   // A named pipe or /dev/zero would hold the window for ever: only a regular
   // file is read, and the run below says what else it is.
-  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) return;
+  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) {
+    framesTable_->SetRows({});  // the table is of ORVA's frames
+    RefreshPassSummary();
+    return;
+  }
   SetStationLayout(false);
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
@@ -176,6 +185,8 @@ void Form1::DecodeLogFile(const QString& path) {
   const orva::RunResult result = orva::DecodeLogFile(
       native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
+  // The table first, so that the frame list's first entry selects its row.
+  if (result.end != orva::RunEnd::LogUnreadable) framesTable_->SetRows(run.TakeTableRows());
   ApplyRunOutput(run);
   if (result.end != orva::RunEnd::LogUnreadable) {
     chart_->SetPictureSource(QString::fromStdString(settings.designator),
@@ -207,6 +218,7 @@ void Form1::DecodeLogFile(const QString& path) {
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
   }
+  RefreshPassSummary();
 }
 
 // Several runs' lines in one pane read as one log without a line between.
@@ -361,6 +373,7 @@ void Form1::FollowPalette() {
 }
 
 void Form1::ExitProgram() {
+  exiting_ = true;
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }

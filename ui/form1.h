@@ -29,6 +29,8 @@ class ChannelChart;
 class StationList;
 struct StationLogResult;
 class FaceDiagram;
+class FramesTableWindow;
+class PassSummaryDialog;
 class MessagePane;
 class OutputFileFactory;
 class ValueGrid;
@@ -109,6 +111,13 @@ class Form1 : public QMainWindow {
   void ExitProgram();
   void ChooseAppearance(QAction* item);
   void FollowPalette();
+  // The View menu: the frames table and the pass summary, windows of their own.
+  void BuildViewMenu();
+  void ConnectViews();
+  void ShowFramesTable(bool shown);
+  void ChooseTableFrame(long long frame);
+  void ShowPassSummary();
+  void RefreshPassSummary();
 
   // What screen readers call the satellite label and the chart's frame.
   static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
@@ -134,6 +143,9 @@ class Form1 : public QMainWindow {
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
+  QMenu* mnuView_ = nullptr;
+  QAction* viewFramesTable_ = nullptr;
+  QAction* viewPassSummary_ = nullptr;
 
   QFrame* line1_ = nullptr;
   QFrame* line2_ = nullptr;
@@ -150,6 +162,12 @@ class Form1 : public QMainWindow {
   MessagePane* pane_ = nullptr;
   QCheckBox* check1_ = nullptr;
   QPushButton* commandExit_ = nullptr;
+  FramesTableWindow* framesTable_ = nullptr;
+  PassSummaryDialog* passSummary_ = nullptr;
+  // What the latest run looked for, for its pass summary.
+  QString latestDesignator_;
+  bool latestSourceOnly_ = false;
+  bool exiting_ = false;  // windows closing now are not the user's choice to keep
 };
 
 }  // namespace orva

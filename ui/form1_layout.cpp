@@ -197,6 +197,7 @@ void Form1::buildLayout() {
   inner->Follow(text3_[1], text3_[1]->geometry(), {0, 1, 1, 0});
 
   BuildMenus();
+  BuildViewMenu();
   BuildTabOrder();
 }
 

@@ -79,10 +79,20 @@ void WindowRunObserver::AppendText(quint32 bgr, std::string_view text) {
 void WindowRunObserver::ClearFrameList() {
   frameListCleared_ = true;
   frames_.clear();
+  tableRows_.clear();
 }
 
 void WindowRunObserver::AddFrame(int frameNumber) {
   frames_.append(QString::number(frameNumber));
+}
+
+void WindowRunObserver::ReportLine(long long /*lineNumber*/, std::string_view line) {
+  reportLine_ = line;
+}
+
+// Frame 0 gathers every report in show-all mode: no frame of the list.
+void WindowRunObserver::ReportStored(int frameNumber, const TelemetryRecord& record) {
+  if (frameNumber > 0) tableRows_.push_back(MakeFrameTableRow(frameNumber, reportLine_, record));
 }
 
 // Keeps the text behind the (lineLimit + 1)-th line feed from the end: the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder/decode_run.h"
+#include "frame_table_model.h"
 
 namespace orva {
 
@@ -51,6 +52,8 @@ class WindowRunObserver final : public orva::RunObserver {
   void Notice(std::string_view text) override;
   void ClearFrameList() override;
   void AddFrame(int frameNumber) override;
+  void ReportLine(long long lineNumber, std::string_view line) override;
+  void ReportStored(int frameNumber, const TelemetryRecord& record) override;
 
   // Leaves out the lines the pane would push out at once: a run keeps up to
   // twice the pane's lines between two trims.
@@ -62,6 +65,8 @@ class WindowRunObserver final : public orva::RunObserver {
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
+  // The listed frames' rows for the frames table, handed over once.
+  std::vector<FrameTableRow> TakeTableRows() { return std::move(tableRows_); }
   // Line feeds in the run's text, also those of lines dropped from pieces().
   qsizetype lineFeeds() const { return totalLineFeeds_; }
 
@@ -78,6 +83,8 @@ class WindowRunObserver final : public orva::RunObserver {
   std::vector<PanePiece> pieces_;
   qsizetype lineFeeds_ = 0;
   qsizetype totalLineFeeds_ = 0;
+  std::string_view reportLine_;  // the line of the report being stored, alive until then
+  std::vector<FrameTableRow> tableRows_;
 };
 
 }  // namespace orva
