@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,8 @@
 
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
+#include "ui/frame_table_model.h"
+#include "ui/frames_table_window.h"
 
 namespace {
 
@@ -51,6 +54,48 @@ long PeakKilobytes() {
 }
 
 constexpr int kSuccessiveRuns = 20;
+
+// The frames table in its window over the latest run's frames: filled anew
+// and drawn, then sorted by one column after another and drawn.
+void TableFigures(orva::Form1& window) {
+  using Clock = std::chrono::steady_clock;
+  auto* show = window.findChild<QAction*>(QStringLiteral("ViewFramesTable"));
+  auto* table = window.findChild<orva::FramesTableWindow*>();
+  if (!show || !table) return;
+  const bool wasShown = show->isChecked();
+  if (!wasShown) show->trigger();
+  QCoreApplication::processEvents();
+  const std::vector<orva::FrameTableRow> rows = table->model()->rows();
+  std::vector<double> fills;
+  for (int i = 0; i < 7; ++i) {
+    const auto begin = Clock::now();
+    table->SetRows(rows);
+    QCoreApplication::processEvents();
+    table->repaint();
+    fills.push_back(Seconds(Clock::now() - begin));
+  }
+  std::printf("frames table filled with %zu frames and drawn, median of %zu: %.2f ms (target 50)\n",
+              rows.size(), fills.size(), MedianMs(fills));
+  std::vector<double> sorts;
+  for (int column = 0; column < orva::FrameTableModel::kColumnCount; ++column) {
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+      const auto begin = Clock::now();
+      table->view()->sortByColumn(column, order);
+      QCoreApplication::processEvents();
+      table->repaint();
+      sorts.push_back(Seconds(Clock::now() - begin));
+    }
+  }
+  std::vector<double> sorted = sorts;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf(
+      "frames table sorted by a column and drawn, median of %zu: %.2f ms, slowest %.2f ms "
+      "(target 50)\n",
+      sorts.size(), MedianMs(sorts), sorted.back() * 1000);
+  table->view()->sortByColumn(0, Qt::AscendingOrder);
+  if (!wasShown) show->trigger();
+  QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -172,6 +217,8 @@ int main(int argc, char* argv[]) {
       chart->rowCount(), resizes.size(), MedianMs(resizes));
   window.resize(from);
   QCoreApplication::processEvents();
+
+  TableFigures(window);
 
   std::printf("peak memory (VmHWM) after the run: %.1f MB\n", PeakKilobytes() / 1024.0);
 
