@@ -23,6 +23,7 @@
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
+#include "follow_session.h"
 #include "frame_table_model.h"
 #include "frames_table_window.h"
 #include "info/info_dialog.h"
@@ -106,6 +107,8 @@ void Form1::connectSignals() {
   // A click on the chart picks its frame as the user's own pick in the list
   // does, and the chart marks whichever frame the list holds chosen.
   connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {
+    // A followed log's chart goes on past the list's last entry.
+    if (row >= combo1_->count()) return;
     combo1_->setCurrentIndex(row);
     emit combo1_->activated(row);
   });
@@ -114,6 +117,7 @@ void Form1::connectSignals() {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
   ConnectViews();
+  ConnectFollow();
 }
 
 void Form1::Load() {
@@ -143,6 +147,10 @@ void Form1::OpenTextFile() {
 
 void Form1::OpenLogFile(const QString& path) {
   if (runInProgress_) return;
+  if (follow_) {
+    StopFollowing();
+    follow_.reset();
+  }
   InitChannelTable();
   text3_[1]->setText(path);
   if (path.isEmpty()) return;
@@ -322,6 +330,10 @@ void Form1::ShowChannelHistory(int channel) {
                         .arg(channel)
                         .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
   frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
+  if (follow_) {
+    ShowFollowedHistory(channel);
+    return;
+  }
 
   const int n = combo1_->count();
   const QString decimalPoint = QLocale().decimalPoint();
@@ -374,6 +386,8 @@ void Form1::FollowPalette() {
 
 void Form1::ExitProgram() {
   exiting_ = true;
+  // The side files of a followed log are completed, as when --follow stops.
+  if (follow_) StopFollowing();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }

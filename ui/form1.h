@@ -29,6 +29,7 @@ class ChannelChart;
 class StationList;
 struct StationLogResult;
 class FaceDiagram;
+class FollowSession;
 class FramesTableWindow;
 class PassSummaryDialog;
 class MessagePane;
@@ -118,6 +119,15 @@ class Form1 : public QMainWindow {
   void ChooseTableFrame(long long frame);
   void ShowPassSummary();
   void RefreshPassSummary();
+  // File → Follow Log…: a log read on as it grows, until Stop.
+  void BuildFollowMenu();
+  void ConnectFollow();
+  void FollowLogFile();
+  void FollowLog(const QString& path);
+  void ApplyFollowOutput();
+  void ShowFollowStatus();
+  void ShowFollowedHistory(int channel);
+  void StopFollowing();
 
   // What screen readers call the satellite label and the chart's frame.
   static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
@@ -143,6 +153,8 @@ class Form1 : public QMainWindow {
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
+  QAction* menuFollowLog_ = nullptr;
+  QAction* menuStopFollow_ = nullptr;
   QMenu* mnuView_ = nullptr;
   QAction* viewFramesTable_ = nullptr;
   QAction* viewPassSummary_ = nullptr;
@@ -167,7 +179,14 @@ class Form1 : public QMainWindow {
   // What the latest run looked for, for its pass summary.
   QString latestDesignator_;
   bool latestSourceOnly_ = false;
-  bool exiting_ = false;  // windows closing now are not the user's choice to keep
+  bool exiting_ = false;
+  // The followed log, also after Stop until the next log is opened: the
+  // chart then draws from the frames table, which goes on past the list.
+  std::unique_ptr<FollowSession> follow_;
+  QString followedName_;
+  long long followedFrames_ = 0;
+  bool toldBeyondList_ = false;
+  bool applyingFollow_ = false;  // windows closing now are not the user's choice to keep
 };
 
 }  // namespace orva

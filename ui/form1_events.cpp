@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "follow_session.h"
 #include "form1.h"
 #include "window_placement.h"
 
@@ -49,6 +50,7 @@ bool IsAccessKey(const QKeyEvent* key) {
 // Info window with it.
 void Form1::closeEvent(QCloseEvent* event) {
   exiting_ = true;
+  if (follow_) StopFollowing();
   event->accept();
   QApplication::closeAllWindows();
   QCoreApplication::quit();

@@ -198,6 +198,7 @@ void Form1::buildLayout() {
 
   BuildMenus();
   BuildViewMenu();
+  BuildFollowMenu();
   BuildTabOrder();
 }
 

@@ -2,8 +2,8 @@
 // lists the stations of the latest log, and a station's own channels take the
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/decode_run.h"
@@ -65,6 +66,13 @@ class WindowRunObserver final : public orva::RunObserver {
   bool frameListCleared() const { return frameListCleared_; }
   const QStringList& frames() const { return frames_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
+  // For a followed log: what arrived since the window last took it.
+  bool TakeFrameListCleared() { return std::exchange(frameListCleared_, false); }
+  QStringList TakeFrames() { return std::exchange(frames_, QStringList()); }
+  std::vector<PanePiece> TakePieces() {
+    lineFeeds_ = 0;
+    return std::exchange(pieces_, {});
+  }
   // The listed frames' rows for the frames table, handed over once.
   std::vector<FrameTableRow> TakeTableRows() { return std::move(tableRows_); }
   // Line feeds in the run's text, also those of lines dropped from pieces().

@@ -81,7 +81,8 @@ class Form1StartupTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(items("MnuFile"), QStringList({"Open Text File", "Reload", "Exit"}));
+    QCOMPARE(items("MnuFile"),
+             QStringList({"Open Text File", "Follow Log\u2026", "Stop", "Reload", "Exit"}));
     QCOMPARE(items("MnuSettings"),
              QStringList({"Write RAW File", "Write TLM File", "Only packets sent by the satellite",
                           "Appearance"}));
