@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -95,6 +96,48 @@ void TableFigures(orva::Form1& window) {
   table->view()->sortByColumn(0, Qt::AscendingOrder);
   if (!wasShown) show->trigger();
   QCoreApplication::processEvents();
+}
+
+// Following a log: a report line appended to it until its frame is in the
+// frames table, with the window's events running meanwhile as they do.
+void FollowFigures(const QString& folder) {
+  using Clock = std::chrono::steady_clock;
+  const QString log = folder + QStringLiteral("/orva-bench-follow.log");
+  QFile::remove(log);
+  QFile writer(log);
+  if (!writer.open(QIODevice::WriteOnly)) return;
+  orva::Form1 window;
+  window.SetFileChooser([log](QWidget*) { return log; });
+  window.show();
+  auto* follow = window.findChild<QAction*>(QStringLiteral("MenuFollowLog"));
+  auto* stop = window.findChild<QAction*>(QStringLiteral("MenuStopFollow"));
+  auto* table = window.findChild<orva::FramesTableWindow*>();
+  if (!follow || !stop || !table) return;
+  follow->trigger();
+  std::vector<double> latencies;
+  constexpr int kAppends = 30;
+  for (int n = 1; n <= kAppends; ++n) {
+    const QByteArray line = "2026-12-13 04:26:33 ORVA-1>APRS:T#" +
+                            QByteArray::number(n).rightJustified(3, '0') +
+                            ",100,200,050,000,255,00110000\r\n";
+    const auto begin = Clock::now();
+    writer.write(line);
+    writer.flush();
+    while (table->model()->rowCount() < n && Clock::now() - begin < std::chrono::seconds(5)) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    latencies.push_back(Seconds(Clock::now() - begin));
+  }
+  std::printf(
+      "followed log: a line appended until its frame is shown, median of %zu: %.2f ms "
+      "(target 100)\n",
+      latencies.size(), MedianMs(latencies));
+  stop->trigger();
+  writer.close();
+  for (const char* side : {"/orva-bench-follow.raw", "/orva-bench-follow.tlm"}) {
+    QFile::remove(folder + QLatin1StringView(side));
+  }
+  QFile::remove(log);
 }
 
 }  // namespace
@@ -219,6 +262,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::processEvents();
 
   TableFigures(window);
+  FollowFigures(QFileInfo(log).absolutePath());
 
   std::printf("peak memory (VmHWM) after the run: %.1f MB\n", PeakKilobytes() / 1024.0);
 
