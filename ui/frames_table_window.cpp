@@ -29,6 +29,9 @@ namespace orva {
 
 namespace {
 
+// Rows measured for the columns' widths.
+constexpr int kMeasuredRows = 50;
+
 const QString kHiddenColumnsKey = QStringLiteral("FramesTable/hiddenColumns");
 
 QString AskWhereToSave(QWidget* parent, const QString& caption, const QString& filter) {
@@ -70,6 +73,7 @@ FramesTableWindow::FramesTableWindow(QWidget* parent)
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   view_->horizontalHeader()->setSectionsMovable(true);
+  view_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
 
   auto* copy = new QAction(tr("Copy"), view_);
   copy->setObjectName(QStringLiteral("CopyRows"));
@@ -152,6 +156,9 @@ void FramesTableWindow::ShowColumn(int column, bool shown) {
 
 void FramesTableWindow::SetRows(std::vector<FrameTableRow> rows) {
   model_->SetRows(std::move(rows));
+  // Wide enough for what the first rows hold; measuring every row of a long
+  // run would cost more than the table itself.
+  view_->resizeColumnsToContents();
 }
 
 void FramesTableWindow::AppendRows(std::vector<FrameTableRow> rows) {
@@ -181,6 +188,7 @@ void FramesTableWindow::FillSummary() {
     cell(i, 3, s.count > 0 ? DisplayValue(MeanOf(s), decimalPoint) : QString(), true);
     cell(i, 4, s.count > 0 ? DisplayValue(s.max, decimalPoint) : QString(), true);
   }
+  summary_->resizeColumnsToContents();
 }
 
 void FramesTableWindow::SelectFrame(long long frame) {
