@@ -140,13 +140,14 @@ void Form1::InitChannelTable() {
 
 void Form1::OpenTextFile() {
   // The selection handling at the end of a run lets pending events through;
-  // a second command among them must not start a run inside the first.
-  if (runInProgress_) return;
+  // a second command among them must not start a run inside the first, nor
+  // end a followed log inside the handling of what it just read.
+  if (runInProgress_ || applyingFollow_) return;
   OpenLogFile(chooseFile_(this));
 }
 
 void Form1::OpenLogFile(const QString& path) {
-  if (runInProgress_) return;
+  if (runInProgress_ || applyingFollow_) return;
   if (follow_) {
     StopFollowing();
     follow_.reset();
@@ -160,7 +161,7 @@ void Form1::OpenLogFile(const QString& path) {
 }
 
 void Form1::ReloadLogFile() {
-  if (runInProgress_ || latestLog_.isEmpty()) return;
+  if (runInProgress_ || applyingFollow_ || latestLog_.isEmpty()) return;
   OpenLogFile(latestLog_);
 }
 
