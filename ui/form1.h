@@ -126,7 +126,8 @@ class Form1 : public QMainWindow {
   void FollowLog(const QString& path);
   void ApplyFollowOutput();
   void ShowFollowStatus();
-  void ShowFollowedHistory(int channel);
+  // keepView: new frames of the charted channel leave a zoomed view as it is.
+  void ShowFollowedHistory(int channel, bool keepView = false);
   void StopFollowing();
 
   // What screen readers call the satellite label and the chart's frame.

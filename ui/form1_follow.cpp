@@ -139,7 +139,7 @@ void Form1::ApplyFollowOutput() {
     combo1_->setCurrentIndex(0);
     OnCombo1Click();
   } else {
-    ShowFollowedHistory(channel);
+    ShowFollowedHistory(channel, true);
     if (const int p = combo1_->currentIndex(); p >= 0) {
       text2_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(combo1_->count()));
     }
@@ -149,7 +149,9 @@ void Form1::ApplyFollowOutput() {
 
 // The chart of a followed log draws every frame the table holds, also those
 // beyond the list's limit.
-void Form1::ShowFollowedHistory(int channel) {
+void Form1::ShowFollowedHistory(int channel, bool keepView) {
+  const AxisRange shown = chart_->rowRange();
+  keepView = keepView && chart_->rowCount() > 0 && !(shown == chart_->fullRowRange());
   const auto& rows = framesTable_->model()->rows();
   const QString decimalPoint = QLocale().decimalPoint();
   QList<ChartRow> points;
@@ -165,6 +167,8 @@ void Form1::ShowFollowedHistory(int channel) {
     points.append(std::move(point));
   }
   chart_->SetRows(std::move(points), channel);
+  // The user looking at a part of the pass keeps looking at it.
+  if (keepView) chart_->ShowRowRange(shown);
   chart_->SetMarkedRow(combo1_->currentIndex());
 }
 

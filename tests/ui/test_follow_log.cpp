@@ -85,9 +85,15 @@ class FollowLogTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text2")), QStringLiteral("#1/4"));
     QVERIFY(ReadPane(w.pane()).text.contains(QStringLiteral("T#004")));
 
+    // A zoomed chart keeps its view while frames arrive.
+    w.chart()->ShowRowRange({1.5, 3.5});
+    ChildAppends(log, Frame(5));
+    QTRY_COMPARE_WITH_TIMEOUT(w.chart()->rowCount(), 5, kWaitMs);
+    QCOMPARE(w.chart()->rowRange(), (orva::AxisRange{1.5, 3.5}));
+
     // Rotation: the log is renamed away and a new one takes its name.
     QVERIFY(QFile::rename(log, dir_->filePath(QStringLiteral("pass.log.1"))));
-    WriteFile(log, Frame(5) + Frame(6));
+    WriteFile(log, Frame(6));
     QTRY_COMPARE_WITH_TIMEOUT(w.frameList()->count(), 6, kWaitMs);
     QCOMPARE(table->model()->rows().back().frame, 6LL);
 
