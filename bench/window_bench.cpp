@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,8 @@
 
 #include "ui/channel_chart.h"
 #include "ui/form1.h"
+#include "ui/frame_table_model.h"
+#include "ui/frames_table_window.h"
 
 namespace {
 
@@ -51,6 +55,90 @@ long PeakKilobytes() {
 }
 
 constexpr int kSuccessiveRuns = 20;
+
+// The frames table in its window over the latest run's frames: filled anew
+// and drawn, then sorted by one column after another and drawn.
+void TableFigures(orva::Form1& window) {
+  using Clock = std::chrono::steady_clock;
+  auto* show = window.findChild<QAction*>(QStringLiteral("ViewFramesTable"));
+  auto* table = window.findChild<orva::FramesTableWindow*>();
+  if (!show || !table) return;
+  const bool wasShown = show->isChecked();
+  if (!wasShown) show->trigger();
+  QCoreApplication::processEvents();
+  const std::vector<orva::FrameTableRow> rows = table->model()->rows();
+  std::vector<double> fills;
+  for (int i = 0; i < 7; ++i) {
+    const auto begin = Clock::now();
+    table->SetRows(rows);
+    QCoreApplication::processEvents();
+    table->repaint();
+    fills.push_back(Seconds(Clock::now() - begin));
+  }
+  std::printf("frames table filled with %zu frames and drawn, median of %zu: %.2f ms (target 50)\n",
+              rows.size(), fills.size(), MedianMs(fills));
+  std::vector<double> sorts;
+  for (int column = 0; column < orva::FrameTableModel::kColumnCount; ++column) {
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+      const auto begin = Clock::now();
+      table->view()->sortByColumn(column, order);
+      QCoreApplication::processEvents();
+      table->repaint();
+      sorts.push_back(Seconds(Clock::now() - begin));
+    }
+  }
+  std::vector<double> sorted = sorts;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf(
+      "frames table sorted by a column and drawn, median of %zu: %.2f ms, slowest %.2f ms "
+      "(target 50)\n",
+      sorts.size(), MedianMs(sorts), sorted.back() * 1000);
+  table->view()->sortByColumn(0, Qt::AscendingOrder);
+  if (!wasShown) show->trigger();
+  QCoreApplication::processEvents();
+}
+
+// Following a log: a report line appended to it until its frame is in the
+// frames table, with the window's events running meanwhile as they do.
+void FollowFigures(const QString& folder) {
+  using Clock = std::chrono::steady_clock;
+  const QString log = folder + QStringLiteral("/orva-bench-follow.log");
+  QFile::remove(log);
+  QFile writer(log);
+  if (!writer.open(QIODevice::WriteOnly)) return;
+  orva::Form1 window;
+  window.SetFileChooser([log](QWidget*) { return log; });
+  window.show();
+  auto* follow = window.findChild<QAction*>(QStringLiteral("MenuFollowLog"));
+  auto* stop = window.findChild<QAction*>(QStringLiteral("MenuStopFollow"));
+  auto* table = window.findChild<orva::FramesTableWindow*>();
+  if (!follow || !stop || !table) return;
+  follow->trigger();
+  std::vector<double> latencies;
+  constexpr int kAppends = 30;
+  for (int n = 1; n <= kAppends; ++n) {
+    const QByteArray line = "2026-12-13 04:26:33 ORVA-1>APRS:T#" +
+                            QByteArray::number(n).rightJustified(3, '0') +
+                            ",100,200,050,000,255,00110000\r\n";
+    const auto begin = Clock::now();
+    writer.write(line);
+    writer.flush();
+    while (table->model()->rowCount() < n && Clock::now() - begin < std::chrono::seconds(5)) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    latencies.push_back(Seconds(Clock::now() - begin));
+  }
+  std::printf(
+      "followed log: a line appended until its frame is shown, median of %zu: %.2f ms "
+      "(target 100)\n",
+      latencies.size(), MedianMs(latencies));
+  stop->trigger();
+  writer.close();
+  for (const char* side : {"/orva-bench-follow.raw", "/orva-bench-follow.tlm"}) {
+    QFile::remove(folder + QLatin1StringView(side));
+  }
+  QFile::remove(log);
+}
 
 }  // namespace
 
@@ -197,6 +285,9 @@ int main(int argc, char* argv[]) {
       chart->rowCount(), resizes.size(), MedianMs(resizes));
   window.resize(from);
   QCoreApplication::processEvents();
+
+  TableFigures(window);
+  FollowFigures(QFileInfo(log).absolutePath());
 
   std::printf("peak memory (VmHWM) after the run: %.1f MB\n", PeakKilobytes() / 1024.0);
 

@@ -51,20 +51,21 @@ void LogStats::Add(std::string_view line, const TelemetryRecord& record) {
   }
   ++s.byType[typeIndex];
   for (std::size_t i = 0; i < kChannelCount; ++i) {
-    if (!record.written.test(i)) continue;
-    ChannelSums& c = s.channels[i];
-    const double v = record.Values[i];
-    if (!std::isfinite(v)) {
-      ++c.nonFinite;
-      continue;
-    }
-    if (c.count == 0 || v < c.min) c.min = v;
-    if (c.count == 0 || v > c.max) c.max = v;
-    c.sum += v;
-    ++c.count;
-    const double n = static_cast<double>(c.count);
-    c.runningMean += v / n - c.runningMean / n;
+    if (record.written.test(i)) AddToSums(s.channels[i], record.Values[i]);
   }
+}
+
+void AddToSums(ChannelSums& sums, double value) {
+  if (!std::isfinite(value)) {
+    ++sums.nonFinite;
+    return;
+  }
+  if (sums.count == 0 || value < sums.min) sums.min = value;
+  if (sums.count == 0 || value > sums.max) sums.max = value;
+  sums.sum += value;
+  ++sums.count;
+  const double n = static_cast<double>(sums.count);
+  sums.runningMean += value / n - sums.runningMean / n;
 }
 
 double MeanOf(const ChannelSums& sums) {

@@ -78,4 +78,8 @@ class LogStats {
 // The mean of the finite values; a running one when the sum overflowed.
 double MeanOf(const ChannelSums& sums);
 
+// One value of a channel into its sums; a value that is not finite is only
+// counted apart.
+void AddToSums(ChannelSums& sums, double value);
+
 }  // namespace orva

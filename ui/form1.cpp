@@ -24,6 +24,9 @@
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
+#include "follow_session.h"
+#include "frame_table_model.h"
+#include "frames_table_window.h"
 #include "info/info_dialog.h"
 #include "log_file_dialog.h"
 #include "message_pane.h"
@@ -105,6 +108,8 @@ void Form1::connectSignals() {
   // A click on the chart picks its frame as the user's own pick in the list
   // does, and the chart marks whichever frame the list holds chosen.
   connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {
+    // A followed log's chart goes on past the list's last entry.
+    if (row >= combo1_->count()) return;
     combo1_->setCurrentIndex(row);
     emit combo1_->activated(row);
   });
@@ -113,6 +118,8 @@ void Form1::connectSignals() {
   connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
+  ConnectViews();
+  ConnectFollow();
 }
 
 void Form1::Load() {
@@ -135,13 +142,18 @@ void Form1::InitChannelTable() {
 
 void Form1::OpenTextFile() {
   // The selection handling at the end of a run lets pending events through;
-  // a second command among them must not start a run inside the first.
-  if (runInProgress_) return;
+  // a second command among them must not start a run inside the first, nor
+  // end a followed log inside the handling of what it just read.
+  if (runInProgress_ || applyingFollow_) return;
   OpenLogFile(chooseFile_(this));
 }
 
 void Form1::OpenLogFile(const QString& path) {
-  if (runInProgress_) return;
+  if (runInProgress_ || applyingFollow_) return;
+  if (follow_) {
+    StopFollowing();
+    follow_.reset();
+  }
   InitChannelTable();
   text3_[1]->setText(path);
   if (path.isEmpty()) return;
@@ -151,7 +163,7 @@ void Form1::OpenLogFile(const QString& path) {
 }
 
 void Form1::ReloadLogFile() {
-  if (runInProgress_ || latestLog_.isEmpty()) return;
+  if (runInProgress_ || applyingFollow_ || latestLog_.isEmpty()) return;
   OpenLogFile(latestLog_);
 }
 
@@ -163,9 +175,15 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.designator = Designator().toStdString();
   const std::string native = NativePath(path);
   station_.reset();
+  latestDesignator_ = QString::fromStdString(settings.designator);
+  latestSourceOnly_ = sourceOnly_->isChecked();
   // A named pipe or /dev/zero would hold the window for ever: only a regular
   // file is read, and the run below says what else it is.
-  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) return;
+  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) {
+    framesTable_->SetRows({});  // the table is of ORVA's frames
+    RefreshPassSummary();
+    return;
+  }
   SetStationLayout(false);
   settings.showAll = check1_->isChecked();
   settings.writeRaw = writeRawFile_->isChecked();
@@ -178,6 +196,8 @@ void Form1::DecodeLogFile(const QString& path) {
   const orva::RunResult result = orva::DecodeLogFile(
       native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   run.KeepLatestLines();
+  // The table first, so that the frame list's first entry selects its row.
+  if (result.end != orva::RunEnd::LogUnreadable) framesTable_->SetRows(run.TakeTableRows());
   ApplyRunOutput(run);
   if (result.end != orva::RunEnd::LogUnreadable) {
     chart_->SetPictureSource(QString::fromStdString(settings.designator),
@@ -210,6 +230,7 @@ void Form1::DecodeLogFile(const QString& path) {
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
   }
+  RefreshPassSummary();
 }
 
 // Several runs' lines in one pane read as one log without a line between.
@@ -329,6 +350,10 @@ void Form1::ShowChannelHistory(int channel) {
                         .arg(channel)
                         .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
   frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
+  if (follow_) {
+    ShowFollowedHistory(channel);
+    return;
+  }
 
   chart_->SetRows(HistoryRows(channel), channel);
   chart_->SetMarkedRow(combo1_->currentIndex());
@@ -361,6 +386,9 @@ void Form1::FollowPalette() {
 }
 
 void Form1::ExitProgram() {
+  exiting_ = true;
+  // The side files of a followed log are completed, as when --follow stops.
+  if (follow_) StopFollowing();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }

@@ -32,6 +32,9 @@ struct ChartRow;
 class StationList;
 struct StationLogResult;
 class FaceDiagram;
+class FollowSession;
+class FramesTableWindow;
+class PassSummaryDialog;
 class MessagePane;
 class OutputFileFactory;
 class ValueGrid;
@@ -120,6 +123,23 @@ class Form1 : public QMainWindow {
   void ExitProgram();
   void ChooseAppearance(QAction* item);
   void FollowPalette();
+  // The View menu: the frames table and the pass summary, windows of their own.
+  void BuildViewMenu();
+  void ConnectViews();
+  void ShowFramesTable(bool shown);
+  void ChooseTableFrame(long long frame);
+  void ShowPassSummary();
+  void RefreshPassSummary();
+  // File → Follow Log…: a log read on as it grows, until Stop.
+  void BuildFollowMenu();
+  void ConnectFollow();
+  void FollowLogFile();
+  void FollowLog(const QString& path);
+  void ApplyFollowOutput();
+  void ShowFollowStatus();
+  // keepView: new frames of the charted channel leave a zoomed view as it is.
+  void ShowFollowedHistory(int channel, bool keepView = false);
+  void StopFollowing();
 
   // What screen readers call the satellite label and the chart's frame.
   static constexpr QStringView kSatelliteLabelName = u"Satellite of the accepted lines";
@@ -149,6 +169,11 @@ class Form1 : public QMainWindow {
   QAction* writeRawFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
+  QAction* menuFollowLog_ = nullptr;
+  QAction* menuStopFollow_ = nullptr;
+  QMenu* mnuView_ = nullptr;
+  QAction* viewFramesTable_ = nullptr;
+  QAction* viewPassSummary_ = nullptr;
 
   QFrame* line1_ = nullptr;
   QFrame* line2_ = nullptr;
@@ -166,6 +191,19 @@ class Form1 : public QMainWindow {
   MessagePane* pane_ = nullptr;
   QCheckBox* check1_ = nullptr;
   QPushButton* commandExit_ = nullptr;
+  FramesTableWindow* framesTable_ = nullptr;
+  PassSummaryDialog* passSummary_ = nullptr;
+  // What the latest run looked for, for its pass summary.
+  QString latestDesignator_;
+  bool latestSourceOnly_ = false;
+  bool exiting_ = false;
+  // The followed log, also after Stop until the next log is opened: the
+  // chart then draws from the frames table, which goes on past the list.
+  std::unique_ptr<FollowSession> follow_;
+  QString followedName_;
+  long long followedFrames_ = 0;
+  bool toldBeyondList_ = false;
+  bool applyingFollow_ = false;  // windows closing now are not the user's choice to keep
 };
 
 }  // namespace orva

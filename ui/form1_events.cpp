@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "follow_session.h"
 #include "form1.h"
 #include "window_placement.h"
 
@@ -48,6 +49,8 @@ bool IsAccessKey(const QKeyEvent* key) {
 // The title bar's close button ends the program as "Exit" does, and takes the
 // Info window with it.
 void Form1::closeEvent(QCloseEvent* event) {
+  exiting_ = true;
+  if (follow_) StopFollowing();
   event->accept();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
@@ -58,6 +61,8 @@ void Form1::showEvent(QShowEvent* event) {
   if (placed_) return;
   placed_ = true;
   PlaceOnScreen(this);
+  // The frames table opens again when it was open at the end of the last run.
+  if (viewFramesTable_->isChecked()) QTimer::singleShot(0, this, [this] { ShowFramesTable(true); });
   // The window manager frames the window after it is shown; the title bar and
   // the menu bar must then still lie on the screen.
   QTimer::singleShot(0, this, [this] { PlaceOnScreen(this); });

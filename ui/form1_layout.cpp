@@ -203,6 +203,8 @@ void Form1::buildLayout() {
   inner->Follow(text3_[1], text3_[1]->geometry(), {0, 1, 1, 0});
 
   BuildMenus();
+  BuildViewMenu();
+  BuildFollowMenu();
   BuildTabOrder();
 }
 

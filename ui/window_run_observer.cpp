@@ -80,19 +80,24 @@ void WindowRunObserver::ClearFrameList() {
   frameListCleared_ = true;
   frames_.clear();
   stamps_.clear();
+  tableRows_.clear();
 }
 
 void WindowRunObserver::AddFrame(int frameNumber) {
   frames_.append(QString::number(frameNumber));
 }
 
-void WindowRunObserver::ReportLine(long long, std::string_view line) {
+void WindowRunObserver::ReportLine(long long /*lineNumber*/, std::string_view line) {
   pending_ = StampOf(line, {});
+  reportLine_ = line;
 }
 
-void WindowRunObserver::ReportStored(int frameNumber, const orva::TelemetryRecord& record) {
-  // Frame 0 is the show-all slot, which the frame list never names.
-  if (frameNumber < 1 || frameNumber > orva::kMaxFrames) return;
+// Frame 0 is the show-all slot, which gathers every report and which the frame
+// list never names.
+void WindowRunObserver::ReportStored(int frameNumber, const TelemetryRecord& record) {
+  if (frameNumber < 1) return;
+  tableRows_.push_back(MakeFrameTableRow(frameNumber, reportLine_, record));
+  if (frameNumber > orva::kMaxFrames) return;
   const auto index = static_cast<std::size_t>(frameNumber - 1);
   if (stamps_.size() <= index) stamps_.resize(index + 1);
   pending_.sequence = StampOf({}, record.Report).sequence;

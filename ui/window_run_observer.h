@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/decode_run.h"
 #include "station/frame_continuity.h"
+#include "frame_table_model.h"
 
 namespace orva {
 
@@ -67,6 +69,15 @@ class WindowRunObserver final : public orva::RunObserver {
   // Of listed frame n, stamps()[n - 1]: its sender, sequence field and time.
   const std::vector<FrameStamp>& stamps() const { return stamps_; }
   const std::vector<PanePiece>& pieces() const { return pieces_; }
+  // For a followed log: what arrived since the window last took it.
+  bool TakeFrameListCleared() { return std::exchange(frameListCleared_, false); }
+  QStringList TakeFrames() { return std::exchange(frames_, QStringList()); }
+  std::vector<PanePiece> TakePieces() {
+    lineFeeds_ = 0;
+    return std::exchange(pieces_, {});
+  }
+  // The listed frames' rows for the frames table, handed over once.
+  std::vector<FrameTableRow> TakeTableRows() { return std::move(tableRows_); }
   // Line feeds in the run's text, also those of lines dropped from pieces().
   qsizetype lineFeeds() const { return totalLineFeeds_; }
 
@@ -85,6 +96,8 @@ class WindowRunObserver final : public orva::RunObserver {
   std::vector<PanePiece> pieces_;
   qsizetype lineFeeds_ = 0;
   qsizetype totalLineFeeds_ = 0;
+  std::string_view reportLine_;  // the line of the report being stored, alive until then
+  std::vector<FrameTableRow> tableRows_;
 };
 
 }  // namespace orva

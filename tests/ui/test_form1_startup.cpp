@@ -70,7 +70,7 @@ class Form1StartupTest : public QObject {
     QStringList entries;
     for (QAction* entry : bar->actions()) entries.append(entry->text());
     // The captions, each with its access key.
-    QCOMPARE(entries, QStringList({"&File", "&Settings", "&Info"}));
+    QCOMPARE(entries, QStringList({"&File", "&Settings", "&View", "&Info"}));
 
     // No separator anywhere, and no access key on the items.
     auto items = [&](const char* menu) {
@@ -81,10 +81,12 @@ class Form1StartupTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(items("MnuFile"), QStringList({"Open Text File", "Reload", "Exit"}));
+    QCOMPARE(items("MnuFile"),
+             QStringList({"Open Text File", "Follow Log\u2026", "Stop", "Reload", "Exit"}));
     QCOMPARE(items("MnuSettings"),
              QStringList({"Write RAW File", "Write TLM File", "Only packets sent by the satellite",
                           "Appearance"}));
+    QCOMPARE(items("MnuView"), QStringList({"Frames table", "Pass summary"}));
     for (const char* toggle : {"WriteRAWFile", "WriteTLMFile"}) {
       QAction* item = w.action(QLatin1StringView(toggle));
       QVERIFY(item->isCheckable() && item->isChecked());

@@ -1,0 +1,156 @@
+// File → Follow Log…: a log that another program writes while the window
+// reads it, growing, rotated and cut, shown as it arrives.
+
+#include <QAction>
+#include <QComboBox>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/frame_table_model.h"
+#include "ui/frames_table_window.h"
+#include "window_test_support.h"
+
+using namespace orva::testing;
+
+namespace {
+
+// Generous: the machine may be busy; nothing here measures time.
+constexpr int kWaitMs = 20000;
+
+// One report line of ORVA-1 with this sequence number.
+QByteArray Frame(int n) {
+  return "2026-12-13 04:" + QByteArray::number(10 + n / 60).rightJustified(2, '0') + ":" +
+         QByteArray::number(n % 60).rightJustified(2, '0') + " ORVA-1>APRS:T#" +
+         QByteArray::number(n).rightJustified(3, '0') + "," + QByteArray::number(n) +
+         ",200,050,000,255,00110000\r\n";
+}
+
+// Appends bytes to the log from a process of its own, as a receiver does.
+void ChildAppends(const QString& log, const QByteArray& bytes) {
+  QProcess writer;
+  writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat >> \"$0\""), log});
+  QVERIFY(writer.waitForStarted(kWaitMs));
+  writer.write(bytes);
+  writer.closeWriteChannel();
+  QVERIFY(writer.waitForFinished(kWaitMs));
+  QCOMPARE(writer.exitCode(), 0);
+}
+
+}  // namespace
+
+class FollowLogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(settingsDir_.isValid());
+    qputenv("XDG_CONFIG_HOME", settingsDir_.path().toLocal8Bit());
+  }
+
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+  }
+
+  // Frames join the list, the table and the chart as the log grows; a last
+  // line waits for its line end; a rotated log is read on in its successor;
+  // Esc stops, and the side files then hold every line.
+  void followsAGrowingAndRotatedLog() {
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.log")), Frame(1) + Frame(2));
+    WindowUnderTest w;
+    w.window->show();
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    QTRY_COMPARE_WITH_TIMEOUT(w.frames(), QStringList({"1", "2"}), kWaitMs);
+    QCOMPARE(w.window->windowTitle(),
+             QStringLiteral("Following pass.log \u2014 2 frames \u2014 ORVA Telemetry Decoder"));
+    QCOMPARE(w.text(QStringLiteral("Text3_1")),
+             QStringLiteral("Following pass.log \u2014 2 frames"));
+    QCOMPARE(w.text(QStringLiteral("Text2")), QStringLiteral("#1/2"));
+    QCOMPARE(w.chart()->rowCount(), 2);
+
+    // The third line comes without its line end: held back until it has one.
+    QByteArray third = Frame(3);
+    third.chop(2);
+    ChildAppends(log, third);
+    QTest::qWait(500);
+    QCOMPARE(w.frameList()->count(), 2);
+    ChildAppends(log, "\r\n" + Frame(4));
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameList()->count(), 4, kWaitMs);
+    QCOMPARE(table->model()->rowCount(), 4);
+    QCOMPARE(w.chart()->rowCount(), 4);
+    QCOMPARE(w.text(QStringLiteral("Text2")), QStringLiteral("#1/4"));
+    QVERIFY(ReadPane(w.pane()).text.contains(QStringLiteral("T#004")));
+
+    // A zoomed chart keeps its view while frames arrive.
+    w.chart()->ShowRowRange({1.5, 3.5});
+    ChildAppends(log, Frame(5));
+    QTRY_COMPARE_WITH_TIMEOUT(w.chart()->rowCount(), 5, kWaitMs);
+    QCOMPARE(w.chart()->rowRange(), (orva::AxisRange{1.5, 3.5}));
+
+    // Rotation: the log is renamed away and a new one takes its name.
+    QVERIFY(QFile::rename(log, dir_->filePath(QStringLiteral("pass.log.1"))));
+    WriteFile(log, Frame(6));
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameList()->count(), 6, kWaitMs);
+    QCOMPARE(table->model()->rows().back().frame, 6LL);
+
+    QTest::keyClick(w.window.get(), Qt::Key_Escape);
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("ORVA Telemetry Decoder"));
+    QCOMPARE(w.text(QStringLiteral("Text3_1")), log);
+    QVERIFY(!w.action(QStringLiteral("MenuStopFollow"))->isEnabled());
+    QByteArray raw;
+    for (int n = 1; n <= 6; ++n) raw += Frame(n);
+    QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("pass.raw"))), raw);
+    // Nothing more is read after Stop.
+    ChildAppends(log, Frame(7));
+    QTest::qWait(300);
+    QCOMPARE(w.frameList()->count(), 6);
+  }
+
+  // The list keeps its 2,500 entries; the table and the chart go on, and one
+  // message says so, once.
+  void tableAndChartGoOnPastTheList() {
+    QByteArray lines;
+    for (int n = 1; n <= 2502; ++n) lines += Frame(n % 1000);
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("long.log")), lines);
+    WindowUnderTest w;
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 2502, kWaitMs);
+    QCOMPARE(w.frameList()->count(), 2500);
+    QCOMPARE(w.chart()->rowCount(), 2502);
+    ChildAppends(log, Frame(3));
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 2503, kWaitMs);
+    QCOMPARE(w.chart()->rowCount(), 2503);
+    QCOMPARE(ReadPane(w.pane()).text.count(QStringLiteral("later frames are not listed")), 1);
+    QVERIFY(w.window->windowTitle().startsWith(
+        QStringLiteral("Following long.log \u2014 2503 frames")));
+    w.action(QStringLiteral("MenuStopFollow"))->trigger();
+  }
+
+  // Opening another log ends the following first.
+  void openingALogStopsFollowing() {
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.log")), Frame(1));
+    WindowUnderTest w;
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameList()->count(), 1, kWaitMs);
+    w.open(WriteFile(dir_->filePath(QStringLiteral("other.log")), Frame(1) + Frame(2) + Frame(3)));
+    QCOMPARE(w.frameList()->count(), 3);
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("ORVA Telemetry Decoder"));
+    ChildAppends(log, Frame(2));
+    QTest::qWait(300);
+    QCOMPARE(w.frameList()->count(), 3);
+  }
+
+ private:
+  QTemporaryDir settingsDir_;
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(FollowLogTest)
+#include "test_follow_log.moc"

@@ -1,0 +1,114 @@
+// The View menu's windows beside the main one: the frames table and the pass
+// summary of the latest run.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "form1.h"
+#include "frames_table_window.h"
+#include "message_pane.h"
+#include "native_path.h"
+#include "pass_summary_dialog.h"
+#include "program_settings.h"
+#include "station/log_stats_run.h"
+#include "text_decoding.h"
+#include "vb_color.h"
+#include "window_run_observer.h"
+
+namespace orva {
+
+namespace {
+
+const QString kFramesTableShownKey = QStringLiteral("View/framesTable");
+
+}  // namespace
+
+void Form1::BuildViewMenu() {
+  mnuView_ = new QMenu(QStringLiteral("&View"), this);
+  mnuView_->setObjectName(QStringLiteral("MnuView"));
+  menuBar()->insertMenu(mnuInfo_, mnuView_);
+  viewFramesTable_ = mnuView_->addAction(QStringLiteral("Frames table"));
+  viewFramesTable_->setObjectName(QStringLiteral("ViewFramesTable"));
+  viewFramesTable_->setCheckable(true);
+  // Shown again at the next start when it was open at the end of this one.
+  viewFramesTable_->setChecked(ProgramSettings()->value(kFramesTableShownKey, false).toBool());
+  viewPassSummary_ = mnuView_->addAction(QStringLiteral("Pass summary"));
+  viewPassSummary_->setObjectName(QStringLiteral("ViewPassSummary"));
+  framesTable_ = new FramesTableWindow(this);
+}
+
+void Form1::ConnectViews() {
+  connect(viewFramesTable_, &QAction::toggled, this, &Form1::ShowFramesTable);
+  connect(framesTable_, &FramesTableWindow::closed, this, [this] {
+    if (!exiting_) viewFramesTable_->setChecked(false);
+  });
+  connect(framesTable_, &FramesTableWindow::frameChosen, this, &Form1::ChooseTableFrame);
+  connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    framesTable_->SelectFrame(index >= 0 ? combo1_->itemText(index).toLongLong() : -1);
+  });
+  connect(framesTable_, &FramesTableWindow::saveFailed, this, [this](const QString& message) {
+    pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
+  });
+  connect(viewPassSummary_, &QAction::triggered, this, &Form1::ShowPassSummary);
+}
+
+void Form1::ShowFramesTable(bool shown) {
+  if (!exiting_) ProgramSettings()->setValue(kFramesTableShownKey, shown);
+  if (!shown) {
+    framesTable_->hide();
+    return;
+  }
+  framesTable_->show();
+  framesTable_->raise();
+}
+
+// A row chosen in the table chooses its frame as the user's pick in the list
+// does. Frames beyond the list's limit have no entry and choose nothing.
+void Form1::ChooseTableFrame(long long frame) {
+  int index = static_cast<int>(frame) - 1;
+  if (index < 0 || index >= combo1_->count() ||
+      combo1_->itemText(index) != QString::number(frame)) {
+    index = combo1_->findText(QString::number(frame));
+  }
+  if (index < 0 || index == combo1_->currentIndex()) return;
+  combo1_->setCurrentIndex(index);
+  emit combo1_->activated(index);
+}
+
+void Form1::ShowPassSummary() {
+  if (passSummary_ == nullptr) passSummary_ = new PassSummaryDialog(this);
+  passSummary_->show();
+  RefreshPassSummary();
+  passSummary_->raise();
+  passSummary_->activateWindow();
+}
+
+// The log is read again, as orva-decode --stats reads it: its summary counts
+// every report, also those beyond the frames the list keeps. Only an open
+// summary is brought up to date: reading a long log again takes a moment.
+void Form1::RefreshPassSummary() {
+  if (passSummary_ == nullptr || !passSummary_->isVisible()) return;
+  if (latestLog_.isEmpty()) {
+    passSummary_->SetSummary(QString(), QStringLiteral("No log has been decoded yet.\n"));
+    return;
+  }
+  RunSettings settings;
+  settings.designator = latestDesignator_.toStdString();
+  settings.sourceOnly = latestSourceOnly_;
+  settings.regularLogOnly = true;
+  StatsSettings statsSettings;
+  statsSettings.designator = settings.designator;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const LogSummary summary = SummariseLog(NativePath(latestLog_), settings, statsSettings);
+  QApplication::restoreOverrideCursor();
+  const QString text = summary.run.end == RunEnd::LogUnreadable
+                           ? LogText(summary.messages)
+                           : LogText(summary.stats->Text(summary.run));
+  passSummary_->SetSummary(QFileInfo(latestLog_).fileName(), text);
+}
+
+}  // namespace orva
