@@ -39,7 +39,11 @@ const char* const kDecodeUsage =
     "  --raw              write the RAW file (every accepted line) beside the log\n"
     "  --tlm              write the TLM file (header and every report) beside the log\n"
     "  --side-dir DIR     write the side files into DIR instead (needed for -)\n"
-    "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM\n"
+    "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM;\n"
+    "                     its side files are an archive that only grows: started\n"
+    "                     again, it takes up the log where the archive stopped\n"
+    "  --from-start       --follow: read LOG again from its beginning into fresh side\n"
+    "                     files, the earlier ones renamed aside (NAME.before-TIME)\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
     "                     JSON object per LOG, with every list complete)\n"
     "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
@@ -254,7 +258,8 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
     } else if (flag("--show-all", options.settings.showAll) ||
                flag("--raw", options.settings.writeRaw) ||
                flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
-               flag("--stats", options.stats) || flag("--all-frames", options.allFrames) ||
+               flag("--from-start", options.fromStart) || flag("--stats", options.stats) ||
+               flag("--all-frames", options.allFrames) ||
                flag("--source-only", options.settings.sourceOnly) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
     } else if (name == "--station") {
@@ -356,6 +361,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
     return Error(std::string(a) + " and " + b + " cannot be used together");
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
+  if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
   if (options.settings.showAll && options.stats) return together("--show-all", "--stats");
   if (options.settings.showAll && options.allFrames) return together("--show-all", "--all-frames");
   if (options.stats && read.columnsGiven) return together("--columns", "--stats");

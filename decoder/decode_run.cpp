@@ -39,7 +39,16 @@ void OpenSideFile(SideFile& file, const char* kind, const std::string& path, con
     }
     observer.Message(std::string("Cannot write the ") + kind + " file " + path + ": " +
                      file.errorText() + "\n");
+    return;
   }
+  if (!file.note().empty()) observer.Notice(file.note());
+}
+
+// A line that an archive taken up again already holds is not written twice.
+bool Archive(SideFile& file, std::string_view line) {
+  if (file.Replay(line)) return true;
+  file.AppendLine(line);
+  return false;
 }
 
 void ReportFailure(SideFile& file, const char* kind, bool& reported, RunObserver& observer) {
@@ -117,13 +126,20 @@ bool DecodeSession::OpenLogged(int openError) {
   if (settings_.writeTlm) {
     state_.TlmPath = TlmPathFor(namedAfter);
     OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
-    tlm_.AppendLine(TlmHeaderLine1());
-    tlm_.AppendLine(kTlmHeaderLine2);
-    tlm_.AppendLine("");
+    if (archiveStart_) tlm_.ReplayFrom(archiveStart_->tlm);
+    // A TLM file taken up after its header already has one.
+    if (!archiveStart_ || !archiveStart_->known || archiveStart_->tlm == 0) {
+      const std::string title = TlmHeaderLine1();
+      for (std::string_view header :
+           {std::string_view(title), kTlmHeaderLine2, std::string_view()}) {
+        Archive(tlm_, header);
+      }
+    }
   }
   if (settings_.writeRaw) {
     state_.RawPath = RawPathFor(namedAfter);
     OpenSideFile(raw_, "RAW", state_.RawPath, logStat, files_, observer_);
+    if (archiveStart_) raw_.ReplayFrom(archiveStart_->raw);
   }
   tlmReported_ = tlm_.failed();
   rawReported_ = raw_.failed();
@@ -152,6 +168,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
     return;
   }
   ++result_.linesRead;
+  ++fileLine_;
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
   // A byte-order mark (an editor's, or one of several logs put together) is
   // no part of the line's timestamp or sender; the RAW file keeps it.
@@ -171,16 +188,23 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(text);
 
-  if (const std::size_t p = FindReport(text); p > 0) {
-    const std::string_view report = text.substr(p - 1);
-    TakeReport(text, report);
-    if (tlm_.active()) tlm_.AppendLine(report);
+  const std::size_t p = FindReport(text);
+  const std::string_view report = p > 0 ? text.substr(p - 1) : std::string_view();
+  // An archive taken up again may already hold the line: it is written once,
+  // and after a restart its row is not shown twice.
+  const bool inTlm = p > 0 && tlm_.Replay(report);
+  const bool inRaw = raw_.Replay(line);
+  const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (p > 0) {
+    TakeReport(text, report, shown);
+    if (!inTlm) tlm_.AppendLine(report);
   }
-  if (raw_.active()) raw_.AppendLine(line);
+  if (!inRaw) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
 }
 
-void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
+void DecodeSession::TakeReport(std::string_view line, std::string_view report, bool shown) {
   ++result_.reports;
   TelemetryRecord* record = nullptr;
   long long frame = 0;
@@ -202,7 +226,8 @@ void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
   }
   if (record != nullptr) {
     result_.fieldsNotCarried += StoreReport(report, *record);
-    observer_.ReportLine(result_.linesRead, line);
+    if (!shown) return;
+    observer_.ReportLine(fileLine_, line);
     observer_.ReportStored(static_cast<int>(frame), *record);
   }
 }
@@ -218,6 +243,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
     inLongLine_ = true;
     line = LongLine{};
     ++result_.linesRead;
+    ++fileLine_;
     if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(piece);
     raw_.BeginLongLine();
     tlm_.BeginLongLine();
@@ -354,12 +380,69 @@ void DecodeSession::WriteSideFilesThrough() {
   tlm_.WriteThrough();
   raw_.WriteThrough();
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
 }
 
 void DecodeSession::SyncSideFiles() {
   tlm_.SyncToDisk();
   raw_.SyncToDisk();
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
+}
+
+// A full disk stops an archive only for a while: the user hears when it
+// stopped, when it went on and what (if anything) was lost in between; and
+// when an archive taken up again held lines other than the log's.
+void DecodeSession::ReportArchiveHold() {
+  const std::pair<SideFile*, const char*> files[] = {{&tlm_, "TLM"}, {&raw_, "RAW"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SideFile& file = *files[i].first;
+    const std::string kind = files[i].second;
+    if (file.replayMismatched() && !mismatchReported_[i]) {
+      mismatchReported_[i] = true;
+      observer_.Notice("The " + kind + " file " + file.path() +
+                       " holds lines that are not the log's next ones; they are kept, and the "
+                       "log's lines are added after them.\n");
+    }
+    if (file.stalled() && !stallReported_[i]) {
+      stallReported_[i] = true;
+      observer_.Message("The " + kind + " archive " + file.path() +
+                        " stopped: " + file.errorText() +
+                        "; its lines are held in memory (up to 64 MB) until there is room.\n");
+    } else if (!file.stalled() && stallReported_[i] && !file.failed()) {
+      stallReported_[i] = false;
+      const long long lost = file.TakeDroppedLines();
+      observer_.Message("The " + kind + " archive " + file.path() +
+                        " resumed: the held lines were written" +
+                        (lost == 0 ? std::string(", and no line was lost.\n")
+                                   : "; " + Plural(lost, "line", "lines") +
+                                         " that did not fit in memory were lost.\n"));
+    }
+  }
+}
+
+void DecodeSession::ContinueNumbering(long long frame) {
+  if (settings_.showAll || frame <= 0) return;
+  state_.FrameCount = static_cast<int>(std::min<long long>(frame, kMaxFrames));
+  frameNumber_ = frame;
+}
+
+void DecodeSession::StartFile(const std::string& path, long long linesBefore) {
+  fileLine_ = linesBefore;
+  observer_.ReadingFile(path);
+}
+
+bool DecodeSession::archiveSettled() const {
+  if (inLongLine_ || !archiveOpen()) return false;
+  for (const SideFile* file : {&tlm_, &raw_}) {
+    if (file->holding() || file->replaying()) return false;
+  }
+  return true;
+}
+
+bool DecodeSession::archiveOpen() const {
+  return (settings_.writeRaw || settings_.writeTlm) && (!settings_.writeRaw || raw_.active()) &&
+         (!settings_.writeTlm || tlm_.active());
 }
 
 void DecodeSession::ReportSideFileFailures() {

@@ -90,6 +90,19 @@ class RunObserver {
   // Comes just before ReportStored: the line the report stands in and its
   // 1-based number in the log.
   virtual void ReportLine(long long /*lineNumber*/, std::string_view /*line*/) {}
+  // The lines that follow are read from this file (a follower reading a
+  // rotated log's files one after another); their numbers count from its start.
+  virtual void ReadingFile(std::string_view /*path*/) {}
+};
+
+// Where an archive written through is taken up again (orva-decode --follow
+// after a restart): the bytes each side file held after the last line
+// archived. Without a record (known false) the files are compared with the
+// log from their beginning.
+struct ArchiveStart {
+  bool known = false;
+  std::size_t raw = 0;
+  std::size_t tlm = 0;
 };
 
 // One run over one log, fed line by line: DecodeLogFile reads a whole file
@@ -109,9 +122,29 @@ class DecodeSession {
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
   int logDescriptor() const { return logFd_.get(); }
+  const RunSettings& settings() const { return settings_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
   int ReleaseLogDescriptor() { return logFd_.Release(); }
+
+  // For an archive written through, before Open: the side files are kept and
+  // taken up where `start` says. Lines they already hold are not written
+  // again, nor (with a known start) shown again.
+  void ContinueArchive(ArchiveStart start) { archiveStart_ = start; }
+  // After Open: the frames before were numbered up to `frame` by an earlier run.
+  void ContinueNumbering(long long frame);
+  // The lines that follow come from `path`, after its first `linesBefore`.
+  void StartFile(const std::string& path, long long linesBefore);
+  long long fileLine() const { return fileLine_; }
+  long long lastFrame() const { return frameNumber_; }
+  // Where the archive stands now: the bytes in each side file.
+  ArchiveStart archivePosition() const { return {true, raw_.written(), tlm_.written()}; }
+  // Every side file asked for is open and holds exactly the lines decoded
+  // (none held back, none being compared, no long line half read): the
+  // moment to record where the archive stands.
+  bool archiveSettled() const;
+  // Every side file asked for (at least one) is open.
+  bool archiveOpen() const;
 
   // One line; or a piece of a long one (continues: more of it follows), as
   // LineReader gives them.
@@ -130,7 +163,8 @@ class DecodeSession {
   bool InRange(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
-  void TakeReport(std::string_view line, std::string_view report);
+  void TakeReport(std::string_view line, std::string_view report, bool shown = true);
+  void ReportArchiveHold();
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -149,6 +183,10 @@ class DecodeSession {
   bool anyShowAllReport_ = false;
   std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
+  long long fileLine_ = 0;  // the line's number in the file it is read from
+  std::optional<ArchiveStart> archiveStart_;
+  bool stallReported_[2] = {};
+  bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were
   // not accepted, reports in lines that --source-only left out, a log that
   // looks like UTF-16.
