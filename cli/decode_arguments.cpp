@@ -44,6 +44,9 @@ const char* const kDecodeUsage =
     "                     again, it takes up the log where the archive stopped\n"
     "  --from-start       --follow: read LOG again from its beginning into fresh side\n"
     "                     files, the earlier ones renamed aside (NAME.before-TIME)\n"
+    "  --archive-dir DIR  --follow: keep the RAW and TLM archive as daily files\n"
+    "                     DIR/YYYY-MM-DD.raw and .tlm (the UTC day a line was\n"
+    "                     received) instead of side files\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
     "                     JSON object per LOG, with every list complete)\n"
     "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
@@ -312,6 +315,10 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
     } else if (name == "--since" || name == "--until") {
       if (!takeValue()) return stop(Error("option " + std::string(name) + " needs a TIME"));
       (name == "--since" ? read.sinceText : read.untilText) = std::string(value);
+    } else if (name == "--archive-dir") {
+      if (!takeValue()) return stop(Error("option --archive-dir needs a DIR"));
+      if (value.empty()) return stop(Error("option --archive-dir needs a DIR that is not empty"));
+      options.settings.archiveDir = std::string(value);
     } else if (name == "--side-dir") {
       if (!takeValue()) return stop(Error("option --side-dir needs a DIR"));
       if (value.empty()) return stop(Error("option --side-dir needs a DIR that is not empty"));
@@ -362,6 +369,14 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
   if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
+  if (!options.settings.archiveDir.empty()) {
+    if (!options.follow) return Error("--archive-dir needs --follow");
+    if (options.settings.writeRaw) return together("--archive-dir", "--raw");
+    if (options.settings.writeTlm) return together("--archive-dir", "--tlm");
+    if (read.sideDirGiven) return together("--archive-dir", "--side-dir");
+    options.settings.writeRaw = true;
+    options.settings.writeTlm = true;
+  }
   if (options.settings.showAll && options.stats) return together("--show-all", "--stats");
   if (options.settings.showAll && options.allFrames) return together("--show-all", "--all-frames");
   if (options.stats && read.columnsGiven) return together("--columns", "--stats");
@@ -396,13 +411,17 @@ ParsedArguments CheckFileSystem(const DecodeOptions& options, const ReadArgument
       }
     }
   }
-  if (read.sideDirGiven) {
+  for (const auto& [given, option, dir] :
+       {std::tuple{read.sideDirGiven, "--side-dir", &options.settings.sideDir},
+        std::tuple{!options.settings.archiveDir.empty(), "--archive-dir",
+                   &options.settings.archiveDir}}) {
+    if (!given) continue;
     struct stat st {};
-    if (::stat(options.settings.sideDir.c_str(), &st) != 0) {
-      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(errno));
+    if (::stat(dir->c_str(), &st) != 0) {
+      return Error(std::string(option) + " " + *dir + ": " + std::strerror(errno));
     }
     if (!S_ISDIR(st.st_mode)) {
-      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(ENOTDIR));
+      return Error(std::string(option) + " " + *dir + ": " + std::strerror(ENOTDIR));
     }
   }
   if (std::string clash = SameSideFiles(options); !clash.empty()) return Error(clash);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "line_fields.h"
 #include "line_reader.h"
@@ -122,25 +123,13 @@ bool DecodeSession::OpenLogged(int openError) {
     return false;
   }
 
-  const std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
-  if (settings_.writeTlm) {
-    state_.TlmPath = TlmPathFor(namedAfter);
-    OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
-    if (archiveStart_) tlm_.ReplayFrom(archiveStart_->tlm);
-    // A TLM file taken up after its header already has one.
-    if (!archiveStart_ || !archiveStart_->known || archiveStart_->tlm == 0) {
-      const std::string title = TlmHeaderLine1();
-      for (std::string_view header :
-           {std::string_view(title), kTlmHeaderLine2, std::string_view()}) {
-        Archive(tlm_, header);
-      }
-    }
+  logStat_ = logStat;
+  std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
+  if (!settings_.archiveDir.empty()) {
+    day_ = archiveStart_ && !archiveStart_->day.empty() ? archiveStart_->day : Today();
+    namedAfter = DailyFilesNamedAfter(settings_.archiveDir, day_);
   }
-  if (settings_.writeRaw) {
-    state_.RawPath = RawPathFor(namedAfter);
-    OpenSideFile(raw_, "RAW", state_.RawPath, logStat, files_, observer_);
-    if (archiveStart_) raw_.ReplayFrom(archiveStart_->raw);
-  }
+  OpenSideFiles(namedAfter);
   tlmReported_ = tlm_.failed();
   rawReported_ = raw_.failed();
 
@@ -195,6 +184,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   const bool inTlm = p > 0 && tlm_.Replay(report);
   const bool inRaw = raw_.Replay(line);
   const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm))) SwitchDayIfDue();
   if (p > 0) {
     TakeReport(text, report, shown);
     if (!inTlm) tlm_.AppendLine(report);
@@ -421,6 +411,61 @@ void DecodeSession::ReportArchiveHold() {
   }
 }
 
+void DecodeSession::OpenSideFiles(const std::string& namedAfter) {
+  if (settings_.writeTlm) {
+    state_.TlmPath = TlmPathFor(namedAfter);
+    OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat_, files_, observer_);
+    if (archiveStart_) tlm_.ReplayFrom(archiveStart_->tlm);
+    // A TLM file taken up after its header already has one.
+    if (!archiveStart_ || !archiveStart_->known || tlm_.sizeWhenOpened() == 0 ||
+        archiveStart_->tlm == 0) {
+      const std::string title = TlmHeaderLine1();
+      for (std::string_view header :
+           {std::string_view(title), kTlmHeaderLine2, std::string_view()}) {
+        Archive(tlm_, header);
+      }
+    }
+  }
+  if (settings_.writeRaw) {
+    state_.RawPath = RawPathFor(namedAfter);
+    OpenSideFile(raw_, "RAW", state_.RawPath, logStat_, files_, observer_);
+    if (archiveStart_) raw_.ReplayFrom(archiveStart_->raw);
+  }
+}
+
+std::string DecodeSession::Today() const {
+  return UtcDay(settings_.clock ? settings_.clock() : std::chrono::system_clock::now());
+}
+
+std::string UtcDay(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &utc);
+  return day;
+}
+
+// Daily files change at midnight UTC, with the first line received after it.
+void DecodeSession::SwitchDayIfDue() {
+  const std::string today = Today();
+  if (today == day_) return;
+  for (SideFile* file : {&tlm_, &raw_}) {
+    file->SyncToDisk();
+    file->Finish();
+  }
+  ReportSideFileFailures();
+  day_ = today;
+  tlm_ = SideFile();
+  raw_ = SideFile();
+  archiveStart_ = ArchiveStart{true, 0, 0, day_};
+  OpenSideFiles(DailyFilesNamedAfter(settings_.archiveDir, day_));
+  tlmReported_ = tlm_.failed();
+  rawReported_ = raw_.failed();
+  stallReported_[0] = stallReported_[1] = false;
+  mismatchReported_[0] = mismatchReported_[1] = false;
+}
+
 void DecodeSession::ContinueNumbering(long long frame) {
   if (settings_.showAll || frame <= 0) return;
   state_.FrameCount = static_cast<int>(std::min<long long>(frame, kMaxFrames));
@@ -502,6 +547,10 @@ std::string NotCarriedText(long long fields) {
                      : std::to_string(fields) +
                            " report fields held no number (empty, text, NaN or out of range): "
                            "their channels are left empty in those frames.\n";
+}
+
+std::string DailyFilesNamedAfter(const std::string& archiveDir, const std::string& day) {
+  return archiveDir + (archiveDir.ends_with('/') ? "" : "/") + day;
 }
 
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,

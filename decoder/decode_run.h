@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "log_time.h"
 #include "record_store.h"
@@ -47,6 +51,12 @@ struct RunSettings {
   std::optional<UtcTime> since;
   std::optional<UtcTime> until;
   LogZone zone;  // of the log's times written without one
+  // An archive kept as daily files, DIR/YYYY-MM-DD.raw and .tlm, by the UTC
+  // day a line was received (read), instead of side files named after the
+  // log; "" for side files. Only for an archive written through.
+  std::string archiveDir;
+  // The time a line is received; the system clock unless a test sets one.
+  std::function<std::chrono::system_clock::time_point()> clock;
 };
 
 enum class RunEnd {
@@ -103,6 +113,7 @@ struct ArchiveStart {
   bool known = false;
   std::size_t raw = 0;
   std::size_t tlm = 0;
+  std::string day;  // daily files: the day whose files these are
 };
 
 // One run over one log, fed line by line: DecodeLogFile reads a whole file
@@ -138,7 +149,7 @@ class DecodeSession {
   long long fileLine() const { return fileLine_; }
   long long lastFrame() const { return frameNumber_; }
   // Where the archive stands now: the bytes in each side file.
-  ArchiveStart archivePosition() const { return {true, raw_.written(), tlm_.written()}; }
+  ArchiveStart archivePosition() const { return {true, raw_.written(), tlm_.written(), day_}; }
   // Every side file asked for is open and holds exactly the lines decoded
   // (none held back, none being compared, no long line half read): the
   // moment to record where the archive stands.
@@ -165,6 +176,9 @@ class DecodeSession {
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
   void ReportArchiveHold();
+  void OpenSideFiles(const std::string& namedAfter);
+  std::string Today() const;
+  void SwitchDayIfDue();
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -185,6 +199,8 @@ class DecodeSession {
   long long frameNumber_ = 0;
   long long fileLine_ = 0;  // the line's number in the file it is read from
   std::optional<ArchiveStart> archiveStart_;
+  struct stat logStat_ {};
+  std::string day_;  // of the daily files open now
   bool stallReported_[2] = {};
   bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were
@@ -215,6 +231,12 @@ class DecodeSession {
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
                                 const std::string& sideDir);
+
+// What a day's archive files are named after: DIR/YYYY-MM-DD, which gives
+// DIR/YYYY-MM-DD.raw and .tlm.
+std::string DailyFilesNamedAfter(const std::string& archiveDir, const std::string& day);
+// The UTC day of a time, YYYY-MM-DD.
+std::string UtcDay(std::chrono::system_clock::time_point time);
 
 // The run's one notice about fields that held no number.
 std::string NotCarriedText(long long fields);

@@ -32,10 +32,11 @@ std::uint32_t Checksum(std::string_view text) {
 std::string RecordLine(const char* name, const ArchiveRecord& r) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "%s dev=%llu ino=%llu offset=%lld cr=%d line=%lld frame=%lld raw=%lld tlm=%lld",
+                "%s dev=%llu ino=%llu offset=%lld cr=%d line=%lld frame=%lld raw=%lld tlm=%lld "
+                "day=%s",
                 name, static_cast<unsigned long long>(r.device),
                 static_cast<unsigned long long>(r.inode), r.offset, r.afterCr ? 1 : 0, r.line,
-                r.frame, r.raw, r.tlm);
+                r.frame, r.raw, r.tlm, r.day.empty() ? "-" : r.day.substr(0, 15).c_str());
   char sum[32];
   std::snprintf(sum, sizeof sum, " sum=%08" PRIx32, Checksum(text));
   return std::string(text) + sum + "\n";
@@ -52,16 +53,19 @@ std::optional<ArchiveRecord> ParseRecord(const std::string& line, const char* na
   int cr = 0;
   ArchiveRecord r;
   char word[16] = {};
+  char day[16] = {};
   if (std::sscanf(line.c_str(),
                   "%15s dev=%llu ino=%llu offset=%lld cr=%d line=%lld frame=%lld raw=%lld "
-                  "tlm=%lld",
-                  word, &device, &inode, &r.offset, &cr, &r.line, &r.frame, &r.raw, &r.tlm) != 9 ||
+                  "tlm=%lld day=%15s",
+                  word, &device, &inode, &r.offset, &cr, &r.line, &r.frame, &r.raw, &r.tlm,
+                  day) != 10 ||
       std::strcmp(word, name) != 0 || r.offset < 0 || r.line < 0 || r.frame < 0) {
     return std::nullopt;
   }
   r.device = static_cast<dev_t>(device);
   r.inode = static_cast<ino_t>(inode);
   r.afterCr = cr != 0;
+  if (std::strcmp(day, "-") != 0) r.day = day;
   return r;
 }
 

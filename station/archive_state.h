@@ -13,7 +13,7 @@ namespace orva {
 // decoded: the file it read (by device and inode, which a rotation keeps),
 // the offset after the last line archived, that line's number in its file,
 // the last frame number, and the bytes each side file held then (-1: not
-// written).
+// written), with daily files the day of those files.
 struct ArchiveRecord {
   dev_t device = 0;
   ino_t inode = 0;
@@ -23,6 +23,7 @@ struct ArchiveRecord {
   long long frame = 0;
   long long raw = -1;
   long long tlm = -1;
+  std::string day;  // daily files (YYYY-MM-DD): the day the sizes are of
 };
 
 // A small text file beside the side files (".pass.follow" for pass.raw and

@@ -88,7 +88,10 @@ LogFollower::LogFollower(std::string log, RunSettings settings, DecoderState& st
     : log_(std::move(log)),
       observer_(observer),
       archived_(settings.writeRaw || settings.writeTlm),
-      namedAfter_(SideFilesNamedAfter(log_, false, settings.sideDir)),
+      archiveDir_(settings.archiveDir),
+      namedAfter_(settings.archiveDir.empty()
+                      ? SideFilesNamedAfter(log_, false, settings.sideDir)
+                      : DailyFilesNamedAfter(settings.archiveDir, "archive")),
       files_(afresh_),
       session_(log_, Following(std::move(settings)), state, observer, files_),
       inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
@@ -173,8 +176,17 @@ bool LogFollower::Open() {
 std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
   if (!archived_) return std::nullopt;
   const std::string statePath = ArchiveStatePath(namedAfter_);
-  const long long raw = SizeOf(RawPathFor(namedAfter_));
-  const long long tlm = SizeOf(TlmPathFor(namedAfter_));
+  // Daily files: those of the record's day, or else today's.
+  auto filesOf = [this](const std::string& day) {
+    if (archiveDir_.empty()) return namedAfter_;
+    const RunSettings& settings = session_.settings();
+    return DailyFilesNamedAfter(
+        archiveDir_, !day.empty() ? day
+                                  : UtcDay(settings.clock ? settings.clock()
+                                                          : std::chrono::system_clock::now()));
+  };
+  long long raw = SizeOf(RawPathFor(filesOf({})));
+  long long tlm = SizeOf(TlmPathFor(filesOf({})));
   const std::string kept =
       "the side files are kept, and only the lines they do not already hold are added.\n";
   ArchiveState state;
@@ -195,16 +207,19 @@ std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
   const RunSettings& settings = session_.settings();
   // The record belongs to whoever writes the side files now; this run will
   // go on without them.
-  if ((settings.writeRaw && LockedByAnother(RawPathFor(namedAfter_))) ||
-      (settings.writeTlm && LockedByAnother(TlmPathFor(namedAfter_)))) {
-    return std::nullopt;
-  }
   for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
     if (!record) continue;
+    const std::string files = filesOf(record->day);
+    if ((settings.writeRaw && LockedByAnother(RawPathFor(files))) ||
+        (settings.writeTlm && LockedByAnother(TlmPathFor(files)))) {
+      return std::nullopt;
+    }
+    raw = SizeOf(RawPathFor(files));
+    tlm = SizeOf(TlmPathFor(files));
     if (settings.writeRaw && (record->raw < 0 || record->raw > raw)) continue;
     if (settings.writeTlm && (record->tlm < 0 || record->tlm > tlm)) continue;
     start = {true, static_cast<std::size_t>(std::max(0LL, record->raw)),
-             static_cast<std::size_t>(std::max(0LL, record->tlm))};
+             static_cast<std::size_t>(std::max(0LL, record->tlm)), record->day};
     return record;
   }
   observer_.Notice("The follower's record " + statePath +
@@ -279,7 +294,8 @@ void LogFollower::RecordState(bool sync) {
                              session_.fileLine(),
                              session_.lastFrame(),
                              settings.writeRaw ? static_cast<long long>(position.raw) : -1,
-                             settings.writeTlm ? static_cast<long long>(position.tlm) : -1};
+                             settings.writeTlm ? static_cast<long long>(position.tlm) : -1,
+                             position.day};
   archiveState_.latest = record;
   if (sync) archiveState_.synced = record;
   stateFile_.Write(archiveState_, sync);

@@ -116,8 +116,9 @@ class LogFollower {
   std::string log_;
   RunObserver& observer_;
   bool afresh_ = false;
-  bool archived_;  // RAW or TLM asked for
-  std::string namedAfter_;
+  bool archived_;           // RAW or TLM asked for
+  std::string archiveDir_;  // daily files there, or ""
+  std::string namedAfter_;  // what the side files (or the state of daily files) are named after
   ArchiveFactory files_;
   DecodeSession session_;
   UniqueFd logFd_;

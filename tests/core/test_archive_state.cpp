@@ -32,8 +32,8 @@ TEST(ArchiveState, ReadsBackWhatWasWrittenAndRewritesInPlace) {
   std::string why;
   ASSERT_TRUE(file.Open(path, &why)) << why;
   ArchiveState state;
-  state.synced = ArchiveRecord{2049, 77, 4096, true, 120, 118, 5000, -1};
-  state.latest = ArchiveRecord{2049, 78, 17, false, 1, 119, 5040, -1};
+  state.synced = ArchiveRecord{2049, 77, 4096, true, 120, 118, 5000, -1, "2026-12-13"};
+  state.latest = ArchiveRecord{2049, 78, 17, false, 1, 119, 5040, -1, ""};
   ASSERT_TRUE(file.Write(state, true));
   const auto size = std::filesystem::file_size(path);
   state.latest->offset = 123456789012LL;
@@ -47,6 +47,8 @@ TEST(ArchiveState, ReadsBackWhatWasWrittenAndRewritesInPlace) {
   EXPECT_TRUE(read.synced->afterCr);
   EXPECT_EQ(read.synced->line, 120);
   EXPECT_EQ(read.synced->tlm, -1);
+  EXPECT_EQ(read.synced->day, "2026-12-13");
+  EXPECT_EQ(read.latest->day, "");
   EXPECT_EQ(read.latest->offset, 123456789012LL);
   EXPECT_EQ(read.latest->frame, 119);
   EXPECT_EQ(read.latest->raw, 5040);
@@ -61,8 +63,8 @@ TEST(ArchiveState, ADamagedRecordIsNotTrusted) {
     std::string why;
     ASSERT_TRUE(file.Open(path, &why));
     ArchiveState state;
-    state.synced = ArchiveRecord{1, 2, 30, false, 3, 3, 90, 200};
-    state.latest = ArchiveRecord{1, 2, 40, false, 4, 4, 120, 230};
+    state.synced = ArchiveRecord{1, 2, 30, false, 3, 3, 90, 200, ""};
+    state.latest = ArchiveRecord{1, 2, 40, false, 4, 4, 120, 230, ""};
     ASSERT_TRUE(file.Write(state, true));
   }
   std::string text = ReadFile(path);
