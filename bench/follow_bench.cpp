@@ -2,11 +2,14 @@
 // reader would, and prints its wall time and peak resident memory. With
 // --rows N the command is a follower that never ends by itself: once N lines
 // have come out it is watched idle for a while (the CPU time it takes then, in
-// clock ticks, from /proc), then sent SIGTERM.
+// clock ticks, from /proc), then sent SIGTERM (SIGKILL with --signal KILL, as
+// a crash would end it).
 //
-// Usage: orva-bench-follow [--rows N] [--idle SECONDS] -- COMMAND [ARG]...
-// Prints: "<seconds> <peak kB> <exit status> <idle ticks>" on one line; the
-// seconds run from the start to the command's end, the idle wait left out.
+// Usage: orva-bench-follow [--rows N] [--idle SECONDS] [--signal KILL] -- COMMAND [ARG]...
+// Prints: "<seconds> <peak kB> <exit status> <idle ticks> <seconds to row N>
+// <lines seen>" on one line; the seconds run from the start to the command's
+// end, the idle wait left out; the time to row N from the start to the
+// moment its line end came out.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -58,6 +61,7 @@ long long CpuTicks(pid_t pid) {
 int main(int argc, char** argv) {
   long long rows = -1;
   double idle = 3;
+  int signal = SIGTERM;
   int i = 1;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) {
@@ -68,13 +72,17 @@ int main(int argc, char** argv) {
       rows = std::atoll(argv[++i]);
     } else if (i + 1 < argc && std::strcmp(argv[i], "--idle") == 0) {
       idle = std::atof(argv[++i]);
+    } else if (i + 1 < argc && std::strcmp(argv[i], "--signal") == 0) {
+      signal = std::strcmp(argv[++i], "KILL") == 0 ? SIGKILL : SIGTERM;
     } else {
       std::fprintf(stderr, "orva-bench-follow: unknown argument '%s'\n", argv[i]);
       return 2;
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "Usage: orva-bench-follow [--rows N] [--idle SECONDS] -- COMMAND...\n");
+    std::fprintf(stderr,
+                 "Usage: orva-bench-follow [--rows N] [--idle SECONDS] [--signal KILL] -- "
+                 "COMMAND...\n");
     return 2;
   }
 
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
   long long seen = 0;
   double idleSeconds = 0;
   long long idleTicks = 0;
+  double rowsAt = -1;
   for (;;) {
     const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -106,11 +115,12 @@ int main(int argc, char** argv) {
     seen += std::count(buffer, buffer + n, '\n');
     if (rows >= 0 && seen >= rows) {
       const double caughtUp = Now();
+      rowsAt = caughtUp - start;
       const long long before = CpuTicks(pid);
       ::usleep(static_cast<useconds_t>(idle * 1e6));
       idleTicks = CpuTicks(pid) - before;
       idleSeconds = Now() - caughtUp;
-      ::kill(pid, SIGTERM);
+      ::kill(pid, signal);
       rows = -1;
     }
   }
@@ -121,6 +131,7 @@ int main(int argc, char** argv) {
   }
   const double seconds = Now() - start - idleSeconds;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d %lld\n", seconds, usage.ru_maxrss, code, idleTicks);
+  std::printf("%.6f %ld %d %lld %.6f %lld\n", seconds, usage.ru_maxrss, code, idleTicks, rowsAt,
+              seen);
   return 0;
 }

@@ -35,7 +35,7 @@ const char* const kDecodeUsage =
     "                     listed without it\n"
     "  --format FORMAT    csv (default; RFC 4180 quoting, LF line ends) or jsonl\n"
     "  --columns LIST     the CSV columns / JSON keys, comma-separated, in order:\n"
-    "                     frame, log, line (its number in the log), time (the\n"
+    "                     frame, log, line (its number in its file), time (the\n"
     "                     timestamp the line starts with, or that direwolf -T or\n"
     "                     multimon-ng --timestamp wrote), time_utc (that time in\n"
     "                     ISO 8601 UTC: 2026-12-13T04:26:33Z), source (the packet's\n"
@@ -45,7 +45,14 @@ const char* const kDecodeUsage =
     "  --raw              write the RAW file (every accepted line) beside the log\n"
     "  --tlm              write the TLM file (header and every report) beside the log\n"
     "  --side-dir DIR     write the side files into DIR instead (needed for -)\n"
-    "  --follow           keep decoding what is appended to LOG until Ctrl-C or SIGTERM\n"
+    "  --follow           keep decoding what is appended to LOG until Ctrl-C or\n"
+    "                     SIGTERM; the side files are an archive that only grows:\n"
+    "                     started again, it takes up LOG where the archive stopped\n"
+    "  --from-start       --follow: read LOG again from its beginning into fresh side\n"
+    "                     files, the earlier ones renamed aside (NAME.before-TIME)\n"
+    "  --archive-dir DIR  --follow: keep the RAW and TLM archive as daily files\n"
+    "                     DIR/YYYY-MM-DD.raw and .tlm (the UTC day a line was\n"
+    "                     received) instead of side files\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
     "                     JSON object per LOG, with every list complete)\n"
     "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
@@ -269,7 +276,8 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
     } else if (flag("--show-all", options.settings.showAll) ||
                flag("--raw", options.settings.writeRaw) ||
                flag("--tlm", options.settings.writeTlm) || flag("--follow", options.follow) ||
-               flag("--stats", options.stats) || flag("--all-frames", options.allFrames) ||
+               flag("--from-start", options.fromStart) || flag("--stats", options.stats) ||
+               flag("--all-frames", options.allFrames) ||
                flag("--source-only", options.settings.sourceOnly) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
     } else if (name == "--station") {
@@ -322,6 +330,10 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
     } else if (name == "--since" || name == "--until") {
       if (!takeValue()) return stop(Error("option " + std::string(name) + " needs a TIME"));
       (name == "--since" ? read.sinceText : read.untilText) = std::string(value);
+    } else if (name == "--archive-dir") {
+      if (!takeValue()) return stop(Error("option --archive-dir needs a DIR"));
+      if (value.empty()) return stop(Error("option --archive-dir needs a DIR that is not empty"));
+      options.settings.archiveDir = std::string(value);
     } else if (name == "--side-dir") {
       if (!takeValue()) return stop(Error("option --side-dir needs a DIR"));
       if (value.empty()) return stop(Error("option --side-dir needs a DIR that is not empty"));
@@ -371,6 +383,15 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
     return Error(std::string(a) + " and " + b + " cannot be used together");
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
+  if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
+  if (!options.settings.archiveDir.empty()) {
+    if (!options.follow) return Error("--archive-dir needs --follow");
+    if (options.settings.writeRaw) return together("--archive-dir", "--raw");
+    if (options.settings.writeTlm) return together("--archive-dir", "--tlm");
+    if (read.sideDirGiven) return together("--archive-dir", "--side-dir");
+    options.settings.writeRaw = true;
+    options.settings.writeTlm = true;
+  }
   if (options.settings.showAll && options.stats) return together("--show-all", "--stats");
   if (options.settings.showAll && options.allFrames) return together("--show-all", "--all-frames");
   if (options.stats && read.columnsGiven) return together("--columns", "--stats");
@@ -379,6 +400,13 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   if (standardInputs > 1) return Error("standard input (-) can be read only once");
   if (options.follow && options.logs.size() > 1) return Error("--follow takes a single LOG");
   if (options.follow && standardInputs > 0) {
+    // Standard input cannot be read again, and its side files are named
+    // stdin.raw and stdin.tlm in --side-dir, not after a day.
+    if (options.fromStart)
+      return Error("--from-start reads a LOG again, which standard input cannot be");
+    if (!options.settings.archiveDir.empty()) {
+      return Error("--archive-dir is for a followed LOG; for standard input use --side-dir DIR");
+    }
     // Standard input is followed as it arrives anyway; --follow adds that every
     // frame is printed, as a followed log's are.
     options.follow = false;
@@ -408,13 +436,17 @@ ParsedArguments CheckFileSystem(const DecodeOptions& options, const ReadArgument
       }
     }
   }
-  if (read.sideDirGiven) {
+  for (const auto& [given, option, dir] :
+       {std::tuple{read.sideDirGiven, "--side-dir", &options.settings.sideDir},
+        std::tuple{!options.settings.archiveDir.empty(), "--archive-dir",
+                   &options.settings.archiveDir}}) {
+    if (!given) continue;
     struct stat st {};
-    if (::stat(options.settings.sideDir.c_str(), &st) != 0) {
-      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(errno));
+    if (::stat(dir->c_str(), &st) != 0) {
+      return Error(std::string(option) + " " + *dir + ": " + std::strerror(errno));
     }
     if (!S_ISDIR(st.st_mode)) {
-      return Error("--side-dir " + options.settings.sideDir + ": " + std::strerror(ENOTDIR));
+      return Error(std::string(option) + " " + *dir + ": " + std::strerror(ENOTDIR));
     }
   }
   if (std::string clash = SameSideFiles(options); !clash.empty()) return Error(clash);

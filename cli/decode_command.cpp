@@ -75,7 +75,7 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   // A receiver's feed cannot be read again: the side files are its archive
   // and are added to, never replaced.
   DecodeSession session(log, runSettings, state, observer,
-                        live ? AppendingArchiveFiles() : DiskFiles());
+                        live ? ArchiveFiles() : DiskFiles());
   const bool open = log == kStandardInput ? session.Open(STDIN_FILENO) : session.Open();
   if (!open) return session.Finish();
   std::optional<StdinStop> stop;

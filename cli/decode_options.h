@@ -21,6 +21,7 @@ struct DecodeOptions {
   RunSettings settings;
   Format format = Format::Csv;
   bool follow = false;
+  bool fromStart = false;  // --follow: read the log again into fresh side files
   bool stats = false;
   bool allFrames = false;
   long long passGapSeconds = kDefaultPassGap;  // --stats: a silence this long ends a pass

@@ -36,6 +36,8 @@ class RowObserver final : public StderrObserver {
   // Only made here: they are written once the line is in the side files.
   void ReportLine(long long number, std::string_view line) override { rows_.SetLine(number, line); }
   void ReportStored(int frame, const TelemetryRecord& record) override { rows_.Row(frame, record); }
+  // A rotated log's files are read in turn: the log column names each.
+  void ReadingFile(std::string_view path) override { rows_.SetLog(path); }
 
  private:
   RowWriter& rows_;
@@ -55,6 +57,7 @@ class FollowRun {
     rows_.HoldRows();
     rows_.SetLog(options.log);
     rows_.SetZone(options.zone);
+    if (options.fromStart) follower_.StartAfresh();
   }
 
   int Run();

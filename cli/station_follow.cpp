@@ -89,7 +89,9 @@ class StationFollowRun {
             }),
         lines_(err, station_, range_),
         follower_(options.log, ReadEveryLineOnly(options), *state_, lines_),
-        files_([err](const std::string& text) { PrintMessage(err, text); }, ArchiveFiles()) {
+        // A station's follower keeps no record to take its archive up again
+        // from, so it starts fresh files and sets the earlier ones aside.
+        files_([err](const std::string& text) { PrintMessage(err, text); }, FreshArchiveFiles()) {
     station_.SetLive(true);
     station_.OnStationLine([this](std::string_view line, std::string_view report) {
       files_.Line(line, report);

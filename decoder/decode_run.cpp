@@ -39,7 +39,16 @@ void OpenSideFile(SideFile& file, const char* kind, const std::string& path, con
     }
     observer.Message(std::string("Cannot write the ") + kind + " file " + path + ": " +
                      file.errorText() + "\n");
+    return;
   }
+  if (!file.note().empty()) observer.Notice(file.note());
+}
+
+// A line that an archive taken up again already holds is not written twice.
+bool Archive(SideFile& file, std::string_view line) {
+  if (file.Replay(line)) return true;
+  file.AppendLine(line);
+  return false;
 }
 
 void ReportFailure(SideFile& file, const char* kind, bool& reported, RunObserver& observer) {
@@ -113,21 +122,13 @@ bool DecodeSession::OpenLogged(int openError) {
     return false;
   }
 
-  const std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
-  if (settings_.writeTlm) {
-    state_.TlmPath = TlmPathFor(namedAfter);
-    OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat, files_, observer_);
-    // A file that is added to got its header from the run that began it.
-    if (tlm_.startsEmpty()) {
-      tlm_.AppendLine(TlmHeaderLine1());
-      tlm_.AppendLine(kTlmHeaderLine2);
-      tlm_.AppendLine("");
-    }
+  logStat_ = logStat;
+  std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
+  if (!settings_.archiveDir.empty()) {
+    day_ = archiveStart_ && !archiveStart_->day.empty() ? archiveStart_->day : Today();
+    namedAfter = DailyFilesNamedAfter(settings_.archiveDir, day_);
   }
-  if (settings_.writeRaw) {
-    state_.RawPath = RawPathFor(namedAfter);
-    OpenSideFile(raw_, "RAW", state_.RawPath, logStat, files_, observer_);
-  }
+  OpenSideFiles(namedAfter);
   tlmReported_ = tlm_.failed();
   rawReported_ = raw_.failed();
 
@@ -155,6 +156,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
     return;
   }
   ++result_.linesRead;
+  ++fileLine_;
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
   observer_.LineRead(result_.linesRead, line);
   // A byte-order mark (an editor's, or one of several logs put together) is
@@ -175,16 +177,24 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(text);
 
-  if (const std::size_t p = FindReport(text); p > 0) {
-    const std::string_view report = text.substr(p - 1);
-    TakeReport(text, report);
-    if (tlm_.active()) tlm_.AppendLine(report);
+  const std::size_t p = FindReport(text);
+  const std::string_view report = p > 0 ? text.substr(p - 1) : std::string_view();
+  // An archive taken up again may already hold the line: it is written once,
+  // and after a restart its row is not shown twice.
+  const bool inTlm = p > 0 && tlm_.Replay(report);
+  const bool inRaw = raw_.Replay(line);
+  const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm))) SwitchDayIfDue();
+  if (p > 0) {
+    TakeReport(text, report, shown);
+    if (!inTlm) tlm_.AppendLine(report);
   }
-  if (raw_.active()) raw_.AppendLine(line);
+  if (!inRaw) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
 }
 
-void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
+void DecodeSession::TakeReport(std::string_view line, std::string_view report, bool shown) {
   ++result_.reports;
   TelemetryRecord* record = nullptr;
   long long frame = 0;
@@ -206,7 +216,8 @@ void DecodeSession::TakeReport(std::string_view line, std::string_view report) {
   }
   if (record != nullptr) {
     result_.fieldsNotCarried += StoreReport(report, *record);
-    observer_.ReportLine(result_.linesRead, line);
+    if (!shown) return;
+    observer_.ReportLine(fileLine_, line);
     observer_.ReportStored(static_cast<int>(frame), *record);
   }
 }
@@ -222,6 +233,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
     inLongLine_ = true;
     line = LongLine{};
     ++result_.linesRead;
+    ++fileLine_;
     if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(piece);
     raw_.BeginLongLine();
     tlm_.BeginLongLine();
@@ -359,12 +371,40 @@ void DecodeSession::WriteSideFilesThrough() {
   tlm_.WriteThrough();
   raw_.WriteThrough();
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
 }
 
 void DecodeSession::SyncSideFiles() {
   tlm_.SyncToDisk();
   raw_.SyncToDisk();
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
+}
+
+void DecodeSession::OpenSideFiles(const std::string& namedAfter) {
+  if (settings_.writeTlm) {
+    state_.TlmPath = TlmPathFor(namedAfter);
+    OpenSideFile(tlm_, "TLM", state_.TlmPath, logStat_, files_, observer_);
+    if (archiveStart_) tlm_.ReplayFrom(archiveStart_->tlm);
+    // A TLM file taken up after its header, or added to (live standard
+    // input), already has one; a follower that knows no record compares the
+    // file with the log from its start, header included.
+    const bool header = archiveStart_ ? !archiveStart_->known || tlm_.sizeWhenOpened() == 0 ||
+                                            archiveStart_->tlm == 0
+                                      : tlm_.sizeWhenOpened() == 0;
+    if (header) {
+      const std::string title = TlmHeaderLine1();
+      for (std::string_view header :
+           {std::string_view(title), kTlmHeaderLine2, std::string_view()}) {
+        Archive(tlm_, header);
+      }
+    }
+  }
+  if (settings_.writeRaw) {
+    state_.RawPath = RawPathFor(namedAfter);
+    OpenSideFile(raw_, "RAW", state_.RawPath, logStat_, files_, observer_);
+    if (archiveStart_) raw_.ReplayFrom(archiveStart_->raw);
+  }
 }
 
 void DecodeSession::ReportSideFileFailures() {

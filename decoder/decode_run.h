@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "log_time.h"
 #include "record_store.h"
@@ -47,6 +51,12 @@ struct RunSettings {
   std::optional<UtcTime> since;
   std::optional<UtcTime> until;
   LogZone zone;  // of the log's times written without one
+  // An archive kept as daily files, DIR/YYYY-MM-DD.raw and .tlm, by the UTC
+  // day a line was received (read), instead of side files named after the
+  // log; "" for side files. Only for an archive written through.
+  std::string archiveDir;
+  // The time a line is received; the system clock unless a test sets one.
+  std::function<std::chrono::system_clock::time_point()> clock;
 };
 
 enum class RunEnd {
@@ -94,6 +104,20 @@ class RunObserver {
   // or the time range is looked at (a line too long to be held: its first
   // kLongLineHead bytes). For faces that choose lines by rules of their own.
   virtual void LineRead(long long /*lineNumber*/, std::string_view /*line*/) {}
+  // The lines that follow are read from this file (a follower reading a
+  // rotated log's files one after another); their numbers count from its start.
+  virtual void ReadingFile(std::string_view /*path*/) {}
+};
+
+// Where an archive written through is taken up again (orva-decode --follow
+// after a restart): the bytes each side file held after the last line
+// archived. Without a record (known false) the files are compared with the
+// log from their beginning.
+struct ArchiveStart {
+  bool known = false;
+  std::size_t raw = 0;
+  std::size_t tlm = 0;
+  std::string day;  // daily files: the day whose files these are
 };
 
 // One run over one log, fed line by line: DecodeLogFile reads a whole file
@@ -113,9 +137,29 @@ class DecodeSession {
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
   int logDescriptor() const { return logFd_.get(); }
+  const RunSettings& settings() const { return settings_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
   int ReleaseLogDescriptor() { return logFd_.Release(); }
+
+  // For an archive written through, before Open: the side files are kept and
+  // taken up where `start` says. Lines they already hold are not written
+  // again, nor (with a known start) shown again.
+  void ContinueArchive(ArchiveStart start) { archiveStart_ = start; }
+  // After Open: the frames before were numbered up to `frame` by an earlier run.
+  void ContinueNumbering(long long frame);
+  // The lines that follow come from `path`, after its first `linesBefore`.
+  void StartFile(const std::string& path, long long linesBefore);
+  long long fileLine() const { return fileLine_; }
+  long long lastFrame() const { return frameNumber_; }
+  // Where the archive stands now: the bytes in each side file.
+  ArchiveStart archivePosition() const { return {true, raw_.written(), tlm_.written(), day_}; }
+  // Every side file asked for is open and holds exactly the lines decoded
+  // (none held back, none being compared, no long line half read): the
+  // moment to record where the archive stands.
+  bool archiveSettled() const;
+  // Every side file asked for (at least one) is open.
+  bool archiveOpen() const;
 
   // One line; or a piece of a long one (continues: more of it follows), as
   // LineReader gives them.
@@ -134,7 +178,11 @@ class DecodeSession {
   bool InRange(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
-  void TakeReport(std::string_view line, std::string_view report);
+  void TakeReport(std::string_view line, std::string_view report, bool shown = true);
+  void ReportArchiveHold();
+  void OpenSideFiles(const std::string& namedAfter);
+  std::string Today() const;
+  void SwitchDayIfDue();
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -153,6 +201,12 @@ class DecodeSession {
   bool anyShowAllReport_ = false;
   std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
+  long long fileLine_ = 0;  // the line's number in the file it is read from
+  std::optional<ArchiveStart> archiveStart_;
+  struct stat logStat_ {};
+  std::string day_;  // of the daily files open now
+  bool stallReported_[2] = {};
+  bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were
   // not accepted, reports in lines that --source-only left out, a log that
   // looks like UTF-16.
@@ -181,6 +235,12 @@ class DecodeSession {
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
                                 const std::string& sideDir);
+
+// What a day's archive files are named after: DIR/YYYY-MM-DD, which gives
+// DIR/YYYY-MM-DD.raw and .tlm.
+std::string DailyFilesNamedAfter(const std::string& archiveDir, const std::string& day);
+// The UTC day of a time, YYYY-MM-DD.
+std::string UtcDay(std::chrono::system_clock::time_point time);
 
 // The run's one notice about fields that held no number.
 std::string NotCarriedText(long long fields);

@@ -22,6 +22,7 @@ LineReader::LineReader(int fd, std::size_t blockSize, std::size_t maxLine)
 bool LineReader::Fill() {
   if (beforeRead_) beforeRead_();
   if (begin_ > 0) {
+    base_ += static_cast<long long>(begin_);
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;

@@ -43,6 +43,18 @@ class LineReader {
   bool lineContinues() const { return continues_; }
   int error() const { return error_; }
 
+  // Where the bytes after the last line handed out start in the file, line
+  // end included; with afterCr() an LF there still belongs to that line end.
+  // A follower keeps these to take up the log again after a restart.
+  long long offset() const { return base_ + static_cast<long long>(begin_); }
+  bool afterCr() const { return skipLf_; }
+  // The descriptor was placed at `offset` by the caller: lines are read from
+  // there, an LF first skipped when the line before ended in a CR.
+  void StartAt(long long offset, bool afterCr) {
+    base_ = offset;
+    skipLf_ = afterCr;
+  }
+
  private:
   bool Fill();
 
@@ -51,6 +63,7 @@ class LineReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // start of the unread bytes
   std::size_t end_ = 0;    // end of the bytes read so far
+  long long base_ = 0;     // the file offset of buffer_[0]
   bool eof_ = false;
   bool holdPartial_ = false;
   bool skipLf_ = false;  // the previous line ended in a CR that closed a block

@@ -1,18 +1,11 @@
 #include "side_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "about.h"
-#include "unique_fd.h"
+#include "line_reader.h"
 
 namespace orva {
 
@@ -26,438 +19,13 @@ namespace {
 // the way of memory use.
 constexpr std::size_t kFlushSize = 64 * 1024;
 
-std::string Describe(int error) {
-  // A file-size limit (ulimit -f) acts like a full disk; its own text would
-  // leave the user guessing which file was too large for what.
-  if (error == EFBIG) return "File too large (the file-size limit was reached)";
-  return std::strerror(error);
+// The longest line the reader hands over whole, and its line end: a replayed
+// line is compared in one piece.
+constexpr std::size_t LineReaderLimit() {
+  return LineReader::kMaxLine + 2;
 }
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool SameInode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Takes the lock of a side file; the descriptor of its lock file, or -1 with
-// the reason in *error. The lock file is removed by the run that holds it when
-// it is done, so a run that opened it just before checks, once locked, that
-// the name still leads to the file it locked, and otherwise starts again.
-int TakeLock(const std::string& lockPath, std::string* error) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = ::open(lockPath.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      *error = Describe(errno);
-      return -1;
-    }
-    struct stat held {};
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      ::close(fd);
-      *error = "its lock file " + lockPath + " is not a regular file";
-      return -1;
-    }
-    int failure = 0;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EINTR) {
-        failure = errno;
-        break;
-      }
-    }
-    if (failure == EWOULDBLOCK) {
-      ::close(fd);
-      *error = kSideFileLocked;
-      return -1;
-    }
-    // A file system without locks (some network mounts) still gets its file.
-    if (failure != 0 && failure != ENOLCK && failure != EOPNOTSUPP) {
-      ::close(fd);
-      *error = Describe(failure);
-      return -1;
-    }
-    struct stat named {};
-    if (::lstat(lockPath.c_str(), &named) == 0 && SameInode(named, held)) return fd;
-    ::close(fd);
-  }
-  *error = kSideFileLocked;
-  return -1;
-}
-
-// Bytes into one open file. `bytes` is always whole lines.
-class FileWriter : public OutputFile {
- public:
-  // origin: where the run's own bytes start, after what the file already held.
-  FileWriter(int fd, bool cutToWholeLines, std::size_t origin = 0)
-      : fd_(fd), cutToWholeLines_(cutToWholeLines), origin_(origin), size_(origin) {}
-
-  // When the disk refuses part of the bytes, a file that is written through is
-  // cut back to its last complete line so no half line is left behind.
-  bool Write(std::string_view bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      error_ = n < 0 ? errno : ENOSPC;
-      if (cutToWholeLines_) {
-        const std::size_t lineEnd = bytes.substr(0, done).rfind('\n');
-        const std::size_t keep = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-        if (::ftruncate(fd_.get(), static_cast<off_t>(size_ + keep)) != 0) {
-          // Nothing more can be done; the message already names the failure.
-        }
-      }
-      return false;
-    }
-    size_ += bytes.size();
-    return true;
-  }
-
-  bool Sync() override {
-    // EINVAL: a device such as /dev/null has nothing to keep.
-    if (::fdatasync(fd_.get()) == 0 || errno == EINVAL) return true;
-    error_ = errno;
-    return false;
-  }
-
-  bool Close() override {
-    if (::close(fd_.Release()) != 0) {
-      error_ = errno;
-      return false;
-    }
-    return true;
-  }
-
-  bool Truncate(std::size_t size) override {
-    const auto end = static_cast<off_t>(origin_ + size);
-    if (::ftruncate(fd_.get(), end) != 0 || ::lseek(fd_.get(), end, SEEK_SET) < 0) {
-      error_ = errno;
-      return false;
-    }
-    size_ = origin_ + size;
-    return true;
-  }
-
-  bool startsEmpty() const override { return origin_ == 0; }
-
-  std::string errorText() const override { return Describe(error_); }
-
- protected:
-  void SetError(int error) { error_ = error; }
-
- private:
-  UniqueFd fd_;
-  bool cutToWholeLines_;
-  std::size_t origin_;
-  std::size_t size_;
-  int error_ = 0;
-};
-
-// The lock of a side file, held while its run writes and released (its lock
-// file removed) at the end.
-class Lock {
- public:
-  Lock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~Lock() { Release(); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-  void Release() {
-    if (fd_ < 0) return;
-    ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
-  }
-  void Disown() { fd_ = -1; }
-
- private:
-  int fd_;
-  std::string path_;
-};
-
-// A side file written under a temporary name and renamed over the old one
-// when complete.
-class ReplacingFile final : public FileWriter {
- public:
-  ReplacingFile(int fd, std::string tempPath, std::string path, int lockFd, std::string lockPath)
-      : FileWriter(fd, false),
-        tempPath_(std::move(tempPath)),
-        path_(std::move(path)),
-        lock_(lockFd, std::move(lockPath)) {}
-  ~ReplacingFile() override { Discard(); }
-
-  bool Close() override {
-    if (done_) return true;
-    done_ = true;
-    // On the disk before it takes the old file's place: after a power cut the
-    // name holds the old file or the whole new one, never an empty one.
-    if (!Sync() || !FileWriter::Close()) {
-      ::unlink(tempPath_.c_str());
-      lock_.Release();
-      return false;
-    }
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-      SetError(errno);
-      ::unlink(tempPath_.c_str());
-      lock_.Release();
-      return false;
-    }
-    lock_.Release();
-    return true;
-  }
-
-  void Discard() override {
-    if (done_) return;
-    done_ = true;
-    ::unlink(tempPath_.c_str());
-    lock_.Release();
-  }
-
- private:
-  std::string tempPath_;
-  std::string path_;
-  Lock lock_;
-  bool done_ = false;
-};
-
-// A live archive, written through under its own name.
-class ArchiveFile final : public FileWriter {
- public:
-  ArchiveFile(int fd, int lockFd, std::string lockPath)
-      : FileWriter(fd, true), lock_(lockFd, std::move(lockPath)) {}
-  bool Close() override {
-    const bool closed = FileWriter::Close();
-    lock_.Release();
-    return closed;
-  }
-  bool writesThrough() const override { return true; }
-
- private:
-  Lock lock_;
-};
-
-// An archive that a run adds to: what it held stays, the run's lines follow.
-class AppendingFile final : public FileWriter {
- public:
-  AppendingFile(int fd, std::size_t origin, int lockFd, std::string lockPath)
-      : FileWriter(fd, true, origin), lock_(lockFd, std::move(lockPath)) {}
-  bool Close() override {
-    const bool closed = FileWriter::Close();
-    lock_.Release();
-    return closed;
-  }
-  bool writesThrough() const override { return true; }
-
- private:
-  Lock lock_;
-};
-
-// A device such as /dev/null: no length, no lock, nothing to replace.
-class DeviceFile final : public FileWriter {
- public:
-  explicit DeviceFile(int fd) : FileWriter(fd, false) {}
-  bool writesThrough() const override { return true; }
-};
-
-// What stands under a side file's name decides how it is written. A symbolic
-// link is never written through: it may lead anywhere, to a file the user
-// keeps elsewhere or to nothing yet. Only a link to a device (a station's
-// pass.raw -> /dev/null) is used, as the device itself.
-enum class Standing { Nothing, Regular, Device, Refused };
-
-Standing Inspect(const std::string& path, struct stat& info, std::string* error) {
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return Standing::Nothing;
-    *error = Describe(errno);
-    return Standing::Refused;
-  }
-  if (S_ISLNK(info.st_mode)) {
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && S_ISCHR(target.st_mode)) return Standing::Device;
-    *error = "it is a symbolic link, which a run never writes through";
-    return Standing::Refused;
-  }
-  if (S_ISREG(info.st_mode)) return Standing::Regular;
-  if (S_ISCHR(info.st_mode)) return Standing::Device;
-  if (S_ISDIR(info.st_mode)) {
-    *error = std::strerror(EISDIR);
-  } else if (S_ISFIFO(info.st_mode)) {
-    *error = "it is a named pipe, not a regular file";
-  } else {
-    *error = "it is not a regular file";
-  }
-  return Standing::Refused;
-}
-
-std::unique_ptr<OutputFile> OpenDevice(const std::string& path, std::string* error) {
-  // Non-blocking: a device that is not ready refuses the write rather than
-  // holding the run where no stop signal is heard.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = Describe(errno);
-    return nullptr;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
-    ::close(fd);
-    *error = "it is not a regular file";
-    return nullptr;
-  }
-  return std::make_unique<DeviceFile>(fd);
-}
-
-// A fresh file beside `path` that nobody else can have opened.
-int CreateTemporary(const std::string& path, std::string& tempPath) {
-  static unsigned counter = 0;
-  const std::string stem = FolderPart(path) + "." + NamePart(path) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto clock = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[32];
-    std::snprintf(
-        suffix, sizeof suffix, "%06llx",
-        (clock ^ (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter) & 0xFFFFFFULL);
-    tempPath = stem + suffix;
-    const int fd = ::open(tempPath.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-class DiskFileFactory final : public OutputFileFactory {
- public:
-  explicit DiskFileFactory(bool archive, bool append = false)
-      : archive_(archive), append_(append) {}
-
-  std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) override {
-    struct stat old {};
-    const Standing standing = Inspect(path, old, error);
-    if (standing == Standing::Refused) return nullptr;
-    if (standing == Standing::Device) return OpenDevice(path, error);
-
-    const std::string lockPath = SideFileLockPath(path);
-    const int lockFd = TakeLock(lockPath, error);
-    if (lockFd < 0) return nullptr;
-    Lock lock(lockFd, lockPath);
-    if (append_) return OpenAppending(path, lockFd, lockPath, lock, error);
-    return archive_ ? OpenArchive(path, lockFd, lockPath, lock, error)
-                    : OpenReplacing(path, standing == Standing::Regular ? &old : nullptr, lockFd,
-                                    lockPath, lock, error);
-  }
-
- private:
-  static std::unique_ptr<OutputFile> OpenReplacing(const std::string& path, const struct stat* old,
-                                                   int lockFd, const std::string& lockPath,
-                                                   Lock& lock, std::string* error) {
-    std::string tempPath;
-    const int fd = CreateTemporary(path, tempPath);
-    if (fd < 0) {
-      *error = Describe(errno);
-      return nullptr;
-    }
-    // The new file takes the old one's place, and its permissions with it.
-    if (old != nullptr) {
-      if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-        // Only root may give a file away; the file is then the user's own.
-      }
-      ::fchmod(fd, old->st_mode & 07777);
-    }
-    auto file = std::make_unique<ReplacingFile>(fd, tempPath, path, lockFd, lockPath);
-    lock.Disown();  // the file holds it now
-    return file;
-  }
-
-  static std::unique_ptr<OutputFile> OpenArchive(const std::string& path, int lockFd,
-                                                 const std::string& lockPath, Lock& lock,
-                                                 std::string* error) {
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      *error = errno == ELOOP ? "it is a symbolic link, which a run never writes through"
-                              : Describe(errno);
-      return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      *error = "it is not a regular file";
-      return nullptr;
-    }
-    if (::ftruncate(fd, 0) != 0) {
-      *error = Describe(errno);
-      ::close(fd);
-      return nullptr;
-    }
-    auto file = std::make_unique<ArchiveFile>(fd, lockFd, lockPath);
-    lock.Disown();
-    return file;
-  }
-
-  static std::unique_ptr<OutputFile> OpenAppending(const std::string& path, int lockFd,
-                                                   const std::string& lockPath, Lock& lock,
-                                                   std::string* error) {
-    // Read as well: the last byte tells whether the file ends in a whole line.
-    UniqueFd fd(::open(path.c_str(),
-                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-      *error = errno == ELOOP ? "it is a symbolic link, which a run never writes through"
-                              : Describe(errno);
-      return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      *error = "it is not a regular file";
-      return nullptr;
-    }
-    off_t end = ::lseek(fd.get(), 0, SEEK_END);
-    char last = '\n';
-    if (end < 0 || (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1)) {
-      *error = Describe(errno);
-      return nullptr;
-    }
-    // An earlier run cut off in the middle of a line (killed during a write):
-    // that fragment is kept as a line of its own rather than joined to the
-    // first line of this run.
-    if (last != '\n') {
-      const std::string_view lineEnd = last == '\r' ? "\n" : "\r\n";
-      errno = 0;
-      if (::write(fd.get(), lineEnd.data(), lineEnd.size()) !=
-          static_cast<ssize_t>(lineEnd.size())) {
-        *error = Describe(errno != 0 ? errno : ENOSPC);
-        if (::ftruncate(fd.get(), end) != 0) {
-          // The message already names the failure.
-        }
-        return nullptr;
-      }
-      end += static_cast<off_t>(lineEnd.size());
-    }
-    auto file = std::make_unique<AppendingFile>(fd.Release(), static_cast<std::size_t>(end), lockFd,
-                                                lockPath);
-    lock.Disown();
-    return file;
-  }
-
-  bool archive_;
-  bool append_;
-};
 
 }  // namespace
-
-std::string SideFileLockPath(std::string_view path) {
-  const std::string whole(path);
-  return FolderPart(whole) + "." + NamePart(whole) + ".lock";
-}
 
 std::string SideFilePath(std::string_view logPath, std::string_view extension) {
   const std::size_t slash = logPath.rfind('/');
@@ -468,28 +36,74 @@ std::string SideFilePath(std::string_view logPath, std::string_view extension) {
   return path;
 }
 
-OutputFileFactory& DiskFiles() {
-  static DiskFileFactory factory(false);
-  return factory;
-}
-
-OutputFileFactory& ArchiveFiles() {
-  static DiskFileFactory factory(true);
-  return factory;
-}
-
-OutputFileFactory& AppendingArchiveFiles() {
-  static DiskFileFactory factory(true, true);
-  return factory;
-}
-
 bool SideFile::Open(OutputFileFactory& files, const std::string& path) {
   path_ = path;
   std::string why;
   file_ = files.Create(path, &why);
-  if (!file_) Fail(why);
-  writtenThrough_ = file_ != nullptr && file_->writesThrough();
-  return file_ != nullptr;
+  if (!file_) {
+    Fail(why);
+    return false;
+  }
+  writtenThrough_ = file_->writesThrough();
+  note_ = file_->note();
+  sizeWhenOpened_ = file_->size();
+  handedOver_ = sizeWhenOpened_;
+  // An archive cut off in the middle of a line (a crash during a write): the
+  // next line starts on a line of its own.
+  char last = '\n';
+  if (sizeWhenOpened_ > 0 && file_->ReadAt(sizeWhenOpened_ - 1, &last, 1) == 1 && last != '\n') {
+    pending_ = "\r\n";
+  }
+  return true;
+}
+
+void SideFile::ReplayFrom(std::size_t position) {
+  replaying_ = file_ != nullptr && position < sizeWhenOpened_;
+  replayAt_ = position;
+  replayEnd_ = sizeWhenOpened_;
+  replayBuffer_.clear();
+  replayBufferAt_ = position;
+}
+
+bool SideFile::FillReplayBuffer() {
+  constexpr std::size_t kReadAhead = 256 * 1024;
+  replayBuffer_.resize(std::min(kReadAhead + LineReaderLimit(), replayEnd_ - replayAt_));
+  std::size_t got = 0;
+  while (got < replayBuffer_.size()) {
+    const long long n =
+        file_->ReadAt(replayAt_ + got, replayBuffer_.data() + got, replayBuffer_.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  replayBuffer_.resize(got);
+  replayBufferAt_ = replayAt_;
+  return got > 0;
+}
+
+bool SideFile::Replay(std::string_view line) {
+  if (!replaying_) return false;
+  const std::size_t need = line.size() + 2;
+  bool match = replayAt_ + need <= replayEnd_;
+  if (match && replayAt_ + need > replayBufferAt_ + replayBuffer_.size()) {
+    match = FillReplayBuffer() && replayBuffer_.size() >= need;
+  }
+  if (match) {
+    const std::string_view held =
+        std::string_view(replayBuffer_).substr(replayAt_ - replayBufferAt_, need);
+    match = held.substr(0, line.size()) == line && held.substr(line.size()) == "\r\n";
+  }
+  if (!match) {
+    replaying_ = false;
+    replayMismatch_ = true;
+    std::string().swap(replayBuffer_);
+    return false;
+  }
+  replayAt_ += need;
+  if (replayAt_ == replayEnd_) {
+    replaying_ = false;
+    std::string().swap(replayBuffer_);
+  }
+  return true;
 }
 
 bool SideFile::Discard() {
@@ -501,6 +115,10 @@ bool SideFile::Discard() {
 
 void SideFile::AppendLine(std::string_view line) {
   if (!file_) return;
+  if (stalled_ && pending_.size() + line.size() + 2 > holdLimit_) {
+    ++droppedLines_;
+    return;
+  }
   pending_.append(line);
   pending_.append("\r\n");
   if (pending_.size() >= kFlushSize) WriteThrough();
@@ -508,13 +126,31 @@ void SideFile::AppendLine(std::string_view line) {
 
 void SideFile::WriteThrough() {
   if (!file_ || pending_.empty()) return;
+  if (stalled_ && std::chrono::steady_clock::now() < retryAt_) return;
   if (!file_->Write(pending_)) {
+    const int error = file_->errorCode();
+    // A full disk may get room again (a clean-up, a rotated log deleted): an
+    // archive holds on to its lines meanwhile rather than giving up for good.
+    if (writtenThrough_ && (error == ENOSPC || error == EDQUOT)) {
+      Stall(file_->keptOfLastWrite());
+      return;
+    }
     Fail(file_->errorText());
     return;
   }
   handedOver_ += pending_.size();
   pending_.clear();
   unsynced_ = true;
+  stalled_ = false;
+}
+
+void SideFile::Stall(std::size_t kept) {
+  handedOver_ += kept;
+  pending_.erase(0, kept);
+  if (kept > 0) unsynced_ = true;
+  error_ = file_->errorText();
+  stalled_ = true;
+  retryAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
 }
 
 void SideFile::BeginLongLine() {
@@ -523,6 +159,12 @@ void SideFile::BeginLongLine() {
 
 void SideFile::AppendLongLinePart(std::string_view bytes) {
   if (!file_) return;
+  // Lines of that length are not compared: the archive goes on after what it
+  // holds.
+  if (replaying_) {
+    replaying_ = false;
+    replayMismatch_ = true;
+  }
   pending_.append(bytes);
   if (pending_.size() >= kFlushSize) WriteThrough();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orva {
 
@@ -51,9 +53,18 @@ class OutputFile {
   // Whether the run's lines reach the disk as they are written (a live
   // archive) rather than replacing the earlier file only when complete.
   virtual bool writesThrough() const { return false; }
-  // False when the run adds to what the file already held (so a TLM file
-  // already has its header).
-  virtual bool startsEmpty() const { return true; }
+  // Reads back what the file holds (an archive taken up again compares its
+  // last lines with the log's); the bytes read, or -1.
+  virtual long long ReadAt(std::size_t /*offset*/, char* /*data*/, std::size_t /*size*/) {
+    return -1;
+  }
+  // Bytes in the file, and of the last Write that failed, how many stayed in
+  // it (whole lines).
+  virtual std::size_t size() const { return 0; }
+  virtual std::size_t keptOfLastWrite() const { return 0; }
+  virtual int errorCode() const { return 0; }
+  // What opening the file did that the user should hear of, or "".
+  virtual std::string note() const { return {}; }
   virtual std::string errorText() const = 0;
 };
 
@@ -71,20 +82,48 @@ class OutputFileFactory {
 // folder and renamed over the old file only when the run completes, so an
 // interrupted or failed run leaves the earlier file exactly as it was.
 OutputFileFactory& DiskFiles();
-// A live archive: the file is emptied once locked and written through, so a
-// line already shown is on the disk even if the run is killed.
+// A live archive: written through, so a line already shown is on the disk even
+// if the run is killed, and never emptied: new lines go after what it holds.
 OutputFileFactory& ArchiveFiles();
-// A live archive that is added to: what the file held is kept, and the run's
-// lines are written through after it. A file that an earlier run left ending
-// in the middle of a line gets its line end first.
-OutputFileFactory& AppendingArchiveFiles();
+// The same, started afresh: a file that holds anything is first renamed aside
+// (pass.raw.before-20261213T042633Z), never deleted.
+OutputFileFactory& FreshArchiveFiles();
 
 // One side file of a run: header, one line per append, closed at the end. After
 // the first failure it drops everything else and keeps its message.
 class SideFile {
  public:
+  // An archive whose disk is full holds at most this many bytes of lines in
+  // memory until there is room again; further lines are counted as lost.
+  static constexpr std::size_t kHoldLimit = 64 * 1024 * 1024;
+
   SideFile() = default;
   bool Open(OutputFileFactory& files, const std::string& path);
+  // Bytes the file held when it was opened (an archive taken up again).
+  std::size_t sizeWhenOpened() const { return sizeWhenOpened_; }
+  // An archive taken up again: its bytes from `position` to its end may be
+  // lines the run is about to decode once more (they were archived after the
+  // last record of where the follower stood). Lines that match them are
+  // skipped rather than written twice; the first that does not ends it.
+  void ReplayFrom(std::size_t position);
+  bool replaying() const { return replaying_; }
+  // When replaying: whether the line (CR LF added) is the next one the file
+  // holds; it is then taken as written. False, and replaying ends, otherwise.
+  bool Replay(std::string_view line);
+  // Replaying ended on bytes that differ from the log's lines.
+  bool replayMismatched() const { return replayMismatch_; }
+  // Bytes handed to the file so far; what a record of the archive's state
+  // holds for it (lines still held are not counted).
+  std::size_t written() const { return handedOver_; }
+  // A full disk (or quota): the lines wait in memory and the file is tried
+  // again at most once a second.
+  bool stalled() const { return stalled_; }
+  bool holding() const { return stalled_ || !pending_.empty(); }
+  // Lines that did not fit in memory while stalled, since the last call.
+  long long TakeDroppedLines() { return std::exchange(droppedLines_, 0); }
+  void SetHoldLimit(std::size_t bytes) { holdLimit_ = bytes; }
+  // What opening the file did that the user should hear of.
+  const std::string& note() const { return note_; }
   void AppendLine(std::string_view line);
   // A line too long to hold in memory, written piece by piece before it is
   // known whether it belongs in the file: Begin marks where it starts, Part
@@ -109,8 +148,6 @@ class SideFile {
   // Whether its lines went to the disk as written (an archive, a device)
   // rather than into a file that replaces the old one when complete.
   bool writesThrough() const { return writtenThrough_; }
-  // Whether the file held nothing before this run (false: it is added to).
-  bool startsEmpty() const { return !file_ || file_->startsEmpty(); }
   bool active() const { return file_ != nullptr; }
   bool failed() const { return failed_; }
   const std::string& path() const { return path_; }
@@ -118,6 +155,8 @@ class SideFile {
 
  private:
   void Fail(std::string why);
+  void Stall(std::size_t kept);
+  bool FillReplayBuffer();
 
   std::unique_ptr<OutputFile> file_;
   std::string path_;
@@ -128,6 +167,18 @@ class SideFile {
   bool failed_ = false;
   bool unsynced_ = false;  // bytes reached the file since the last Sync
   bool writtenThrough_ = false;
+  std::size_t sizeWhenOpened_ = 0;
+  std::string note_;
+  bool replaying_ = false;
+  bool replayMismatch_ = false;
+  std::size_t replayAt_ = 0;   // the next byte to compare
+  std::size_t replayEnd_ = 0;  // the file's end when it was opened
+  std::string replayBuffer_;   // the file's bytes from replayAt_ on, read ahead
+  std::size_t replayBufferAt_ = 0;
+  bool stalled_ = false;
+  std::chrono::steady_clock::time_point retryAt_{};
+  long long droppedLines_ = 0;
+  std::size_t holdLimit_ = kHoldLimit;
 };
 
 }  // namespace orva

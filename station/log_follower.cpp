@@ -1,6 +1,8 @@
 #include "log_follower.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,10 +27,6 @@ constexpr milliseconds kSyncInterval{3000};
 constexpr milliseconds kRotationQuiet{2000};
 constexpr milliseconds kRotationGrace{10000};
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -42,6 +40,37 @@ RunSettings Following(RunSettings settings) {
   return settings;
 }
 
+std::string Joined(const std::string& folder, const std::string& name, bool bare) {
+  if (bare) return name;
+  return folder + (folder.ends_with('/') ? "" : "/") + name;
+}
+
+long long SizeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+// A regular file opened without waiting (a named pipe put in the log's place
+// must not hold the run where no stop signal is heard); -1 otherwise.
+int OpenRegular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (struct stat info{}; ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether another run holds the lock of a side file now.
+bool LockedByAnother(const std::string& path) {
+  const int fd = ::open(SideFileLockPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
 int MillisecondsUntil(Clock::time_point when) {
   const auto left = std::chrono::duration_cast<milliseconds>(when - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, kCalmPoll.count()));
@@ -49,11 +78,22 @@ int MillisecondsUntil(Clock::time_point when) {
 
 }  // namespace
 
+std::unique_ptr<OutputFile> LogFollower::ArchiveFactory::Create(const std::string& path,
+                                                                std::string* error) {
+  return (afresh_ ? FreshArchiveFiles() : ArchiveFiles()).Create(path, error);
+}
+
 LogFollower::LogFollower(std::string log, RunSettings settings, DecoderState& state,
                          RunObserver& observer)
     : log_(std::move(log)),
       observer_(observer),
-      session_(log_, Following(std::move(settings)), state, observer, ArchiveFiles()),
+      archived_(settings.writeRaw || settings.writeTlm),
+      archiveDir_(settings.archiveDir),
+      namedAfter_(settings.archiveDir.empty()
+                      ? SideFilesNamedAfter(log_, false, settings.sideDir)
+                      : DailyFilesNamedAfter(settings.archiveDir, "archive")),
+      files_(afresh_),
+      session_(log_, Following(std::move(settings)), state, observer, files_),
       inotify_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
 
 LogFollower::~LogFollower() {
@@ -70,6 +110,9 @@ LogFollower::Status LogFollower::Step(long maxLines) {
     }
     return Status::Opened;
   }
+  // A successor seen before reading: the lines still to come from the renamed
+  // file carry its new name.
+  if (struct stat current{}; ::fstat(logFd_.get(), &current) == 0) NoteSuccessor(current);
   if (ReadSome(maxLines)) {
     SyncIfDue();
     return Status::More;
@@ -111,14 +154,181 @@ bool LogFollower::FollowableLog() {
 }
 
 bool LogFollower::Open() {
+  ArchiveStart start;
+  const std::optional<ArchiveRecord> record = afresh_ ? std::nullopt : PrepareResume(start);
+  session_.ContinueArchive(start);
   if (!session_.Open()) return false;
-  logFd_.Reset(session_.ReleaseLogDescriptor());
+  BecomeCurrent(session_.ReleaseLogDescriptor());
+  session_.StartFile(log_, 0);
+  if (record) TakeUp(*record);
   // The TLM header is on the disk from the start.
   session_.WriteSideFilesThrough();
   Watch();
-  StartReader();
+  OpenState();
   lastSync_ = Clock::now() - kSyncInterval;
   return true;
+}
+
+// Which record of the state fits the side files as they are: the latest one,
+// or the one taken at the last sync when the side files lost bytes since (a
+// power cut). The side files may hold lines after it; they are compared with
+// the log's lines rather than written twice.
+std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
+  if (!archived_) return std::nullopt;
+  const std::string statePath = ArchiveStatePath(namedAfter_);
+  // Daily files: those of the record's day, or else today's.
+  auto filesOf = [this](const std::string& day) {
+    if (archiveDir_.empty()) return namedAfter_;
+    const RunSettings& settings = session_.settings();
+    return DailyFilesNamedAfter(
+        archiveDir_, !day.empty() ? day
+                                  : UtcDay(settings.clock ? settings.clock()
+                                                          : std::chrono::system_clock::now()));
+  };
+  long long raw = SizeOf(RawPathFor(filesOf({})));
+  long long tlm = SizeOf(TlmPathFor(filesOf({})));
+  const std::string kept =
+      "the side files are kept, and only the lines they do not already hold are added.\n";
+  ArchiveState state;
+  std::string why;
+  const StateRead read = ReadArchiveState(statePath, state, &why);
+  if (read == StateRead::Missing) {
+    if (raw > 0 || tlm > 0) {
+      observer_.Notice("There is no record (" + statePath +
+                       ") of where an earlier follower stopped: " + kept);
+    }
+    return std::nullopt;
+  }
+  if (read == StateRead::Corrupt) {
+    observer_.Notice("The follower's record " + statePath + " cannot be used (" + why +
+                     "): " + kept);
+    return std::nullopt;
+  }
+  const RunSettings& settings = session_.settings();
+  // The record belongs to whoever writes the side files now; this run will
+  // go on without them.
+  for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
+    if (!record) continue;
+    const std::string files = filesOf(record->day);
+    if ((settings.writeRaw && LockedByAnother(RawPathFor(files))) ||
+        (settings.writeTlm && LockedByAnother(TlmPathFor(files)))) {
+      return std::nullopt;
+    }
+    raw = SizeOf(RawPathFor(files));
+    tlm = SizeOf(TlmPathFor(files));
+    if (settings.writeRaw && (record->raw < 0 || record->raw > raw)) continue;
+    if (settings.writeTlm && (record->tlm < 0 || record->tlm > tlm)) continue;
+    start = {true, static_cast<std::size_t>(std::max(0LL, record->raw)),
+             static_cast<std::size_t>(std::max(0LL, record->tlm)), record->day};
+    return record;
+  }
+  observer_.Notice("The follower's record " + statePath +
+                   " does not fit the side files (they are shorter than it says, or one was not "
+                   "written then): " +
+                   kept);
+  return std::nullopt;
+}
+
+// The log is taken up where the record says: in the file it names, which a
+// rotation since may have renamed, and after its last line archived.
+void LogFollower::TakeUp(const ArchiveRecord& record) {
+  struct stat current {};
+  ::fstat(logFd_.get(), &current);
+  std::string name = log_;
+  if (current.st_dev != record.device || current.st_ino != record.inode) {
+    name = NameOf(record.device, record.inode);
+    const int fd = name.empty() ? -1 : OpenRegular(name);
+    if (fd < 0) {
+      observer_.Notice("The file the archive stopped in is no longer beside " + log_ +
+                       "; reading " + log_ + " from its beginning.\n");
+      session_.ContinueNumbering(record.frame);
+      return;
+    }
+    // The log was rotated meanwhile: the old file first, then the log.
+    successors_.push_back(
+        Successor{std::move(logFd_), current.st_dev, current.st_ino, Clock::now()});
+    reader_.reset();
+    BecomeCurrent(fd);
+  }
+  struct stat info {};
+  if (::fstat(logFd_.get(), &info) == 0 && info.st_size >= record.offset &&
+      ::lseek(logFd_.get(), static_cast<off_t>(record.offset), SEEK_SET) == record.offset) {
+    reader_->StartAt(record.offset, record.afterCr);
+    session_.StartFile(name, record.line);
+    observer_.Notice("Taking up " + name + " after its line " + std::to_string(record.line) +
+                     (record.frame > 0 ? " (frame " + std::to_string(record.frame) + ")" : "") +
+                     ", where the archive stopped" +
+                     (name != log_ ? "; then " + log_ + " from its beginning" : "") + ".\n");
+  } else {
+    ::lseek(logFd_.get(), 0, SEEK_SET);
+    StartReader();
+    session_.StartFile(name, 0);
+    observer_.Notice(name + " is shorter than where the archive stopped; reading it again from " +
+                     "its beginning.\n");
+  }
+  session_.ContinueNumbering(record.frame);
+}
+
+void LogFollower::OpenState() {
+  if (!session_.archiveOpen()) return;
+  std::string why;
+  if (!stateFile_.Open(ArchiveStatePath(namedAfter_), &why)) {
+    observer_.Message("Cannot write the follower's record " + stateFile_.path() + ": " + why +
+                      "; a follower started again will not know where this one stopped.\n");
+    return;
+  }
+  archiveState_ = {};
+  RecordState(true);
+}
+
+// Only when the side files hold exactly the lines decoded: a record never
+// claims a line the archive does not have.
+void LogFollower::RecordState(bool sync) {
+  if (!stateFile_.valid() || !reader_ || !session_.archiveSettled()) return;
+  const ArchiveStart position = session_.archivePosition();
+  const RunSettings& settings = session_.settings();
+  const ArchiveRecord record{device_,
+                             inode_,
+                             reader_->offset(),
+                             reader_->afterCr(),
+                             session_.fileLine(),
+                             session_.lastFrame(),
+                             settings.writeRaw ? static_cast<long long>(position.raw) : -1,
+                             settings.writeTlm ? static_cast<long long>(position.tlm) : -1,
+                             position.day};
+  archiveState_.latest = record;
+  if (sync) archiveState_.synced = record;
+  stateFile_.Write(archiveState_, sync);
+}
+
+void LogFollower::BecomeCurrent(int fd) {
+  logFd_.Reset(fd);
+  struct stat info {};
+  ::fstat(logFd_.get(), &info);
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  growthKnown_ = false;
+  StartReader();
+}
+
+std::string LogFollower::NameOf(dev_t device, ino_t inode) const {
+  const std::string folder = FolderOf(log_);
+  const bool bare = log_.find('/') == std::string::npos;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_dev == device && info.st_ino == inode) {
+      found = Joined(folder, name, bare);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
 }
 
 void LogFollower::Watch() {
@@ -167,6 +377,7 @@ bool LogFollower::ReadSome(long maxLines) {
     readFailed_ = true;
   }
   session_.WriteSideFilesThrough();
+  RecordState(false);
   return more;
 }
 
@@ -174,10 +385,12 @@ void LogFollower::TakeHeldLine() {
   std::string_view line;
   if (reader_ && !readFailed_ && reader_->TakeHeldLine(line)) Decode(line);
   session_.WriteSideFilesThrough();
+  RecordState(false);
 }
 
 RunResult LogFollower::Finish() {
   session_.SyncSideFiles();
+  RecordState(true);
   return session_.Finish();
 }
 
@@ -193,6 +406,8 @@ void LogFollower::SyncIfDue() {
   const Clock::time_point now = Clock::now();
   if (now - lastSync_ < kSyncInterval) return;
   session_.SyncSideFiles();
+  // After the side files: the synced record never runs ahead of them.
+  RecordState(true);
   lastSync_ = now;
   linesSinceSync_ = 0;
 }
@@ -200,55 +415,76 @@ void LogFollower::SyncIfDue() {
 bool LogFollower::CheckLogFile() {
   switchAt_.reset();
   struct stat now {};
-  struct stat atPath {};
   if (::fstat(logFd_.get(), &now) != 0) return false;
   const off_t position = ::lseek(logFd_.get(), 0, SEEK_CUR);
   if (now.st_size < position) {
     observer_.Message(log_ + " was truncated; reading it again from its beginning");
     ::lseek(logFd_.get(), 0, SEEK_SET);
-    replacedAt_.reset();
     StartReader();
+    session_.StartFile(log_, 0);
     return true;
   }
-  if (::stat(log_.c_str(), &atPath) != 0 || SameFile(now, atPath)) {
-    replacedAt_.reset();
-    return false;
-  }
+  NoteSuccessor(now);
+  if (successors_.empty()) return false;
 
   // The log was renamed away and a new one stands in its place. Its writer
   // may still be appending to the old file: read that on until it is quiet.
   const Clock::time_point time = Clock::now();
-  if (!replacedAt_ || now.st_size != sizeWhenReplaced_) {
-    if (!replacedAt_) replacedAt_ = time;
+  if (!growthKnown_ || now.st_size != sizeWhenReplaced_) {
+    growthKnown_ = true;
     lastGrowth_ = time;
     sizeWhenReplaced_ = now.st_size;
   }
   const Clock::time_point switchAt =
-      std::min(lastGrowth_ + kRotationQuiet, *replacedAt_ + kRotationGrace);
+      std::min(lastGrowth_ + kRotationQuiet, successors_.front().seenAt + kRotationGrace);
   if (time < switchAt) {
     switchAt_ = switchAt;
     return false;
   }
   if (position < now.st_size) return true;  // it grew after all: read that first
-  // Non-blocking: a named pipe put in the log's place must not hold the run
-  // where no stop signal is heard; only a regular file is taken on.
-  const int fresh = ::open(log_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fresh < 0) return false;
-  if (struct stat info{}; ::fstat(fresh, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fresh);
-    return false;
-  }
   // The old file is complete now: a last line without its line end is one.
   TakeHeldLine();
-  observer_.Message(log_ +
-                    " was replaced; the old file was read to its end, reading the new file from "
-                    "its beginning");
+  Successor next = std::move(successors_.front());
+  successors_.pop_front();
   reader_.reset();
-  logFd_.Reset(fresh);  // closing the old file frees its disk space when it was deleted
-  replacedAt_.reset();
+  BecomeCurrent(
+      next.fd.Release());  // closing the old file frees its disk space when it was deleted
+  // The next file of the chain may have been renamed too by now.
+  std::string name = log_;
+  if (struct stat atPath{};
+      ::stat(log_.c_str(), &atPath) != 0 || atPath.st_dev != device_ || atPath.st_ino != inode_) {
+    if (std::string found = NameOf(device_, inode_); !found.empty()) name = found;
+  }
+  observer_.Message(log_ + " was replaced; the old file was read to its end, reading " +
+                    (name == log_ ? std::string("the new file") : name) + " from its beginning");
+  session_.StartFile(name, 0);
+  RecordState(false);
   Watch();
-  StartReader();
   return true;
+}
+
+// A file in the log's place that is neither the one read now nor one already
+// waiting is the next of the chain: it is opened at once, so that a further
+// rotation does not put it out of reach before its turn.
+void LogFollower::NoteSuccessor(const struct stat& current) {
+  struct stat atPath {};
+  if (::stat(log_.c_str(), &atPath) != 0 || !S_ISREG(atPath.st_mode)) return;
+  if (atPath.st_dev == current.st_dev && atPath.st_ino == current.st_ino) return;
+  for (const Successor& waiting : successors_) {
+    if (waiting.device == atPath.st_dev && waiting.inode == atPath.st_ino) return;
+  }
+  const int fd = OpenRegular(log_);
+  if (fd < 0) return;
+  struct stat opened {};
+  ::fstat(fd, &opened);
+  const bool first = successors_.empty();
+  successors_.push_back(Successor{UniqueFd(fd), opened.st_dev, opened.st_ino, Clock::now()});
+  // The lines still to come from the renamed file are shown under its new name.
+  if (first) {
+    if (std::string name = NameOf(current.st_dev, current.st_ino); !name.empty()) {
+      session_.StartFile(name, session_.fileLine());
+    }
+  }
 }
 
 }  // namespace orva

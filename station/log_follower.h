@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +13,20 @@
 #include "decoder/decode_run.h"
 #include "decoder/line_reader.h"
 #include "decoder/unique_fd.h"
+#include "station/archive_state.h"
 
 namespace orva {
 
 // Follows a log that a receiving program is still writing: waits for it to
 // appear, decodes what it holds and then what is appended, reads a renamed
-// log on to its end before taking up its successor, starts again on a
-// truncated one, and keeps the side files written through and synced.
+// log on to its end before taking up its successor (every file of a chain of
+// rotations in turn), starts again on a truncated one, and keeps the side
+// files written through and synced.
+//
+// The side files are the station's archive and only ever grow. Beside them a
+// small state (ArchiveState) records where the follower stood, so that a
+// follower started again after a crash or a restart takes up the log where
+// the archive stopped: no line archived twice, no row shown twice.
 //
 // It never blocks: Step() decodes what is there and returns, so that a face
 // can drive it from its own loop (poll on fd() with waitMs()) or from a timer
@@ -36,6 +45,9 @@ class LogFollower {
 
   LogFollower(std::string log, RunSettings settings, DecoderState& state, RunObserver& observer);
   ~LogFollower();
+  // Before the first Step: read the log from its beginning into fresh side
+  // files, the earlier ones renamed aside, instead of taking up the archive.
+  void StartAfresh() { afresh_ = true; }
   LogFollower(const LogFollower&) = delete;
   LogFollower& operator=(const LogFollower&) = delete;
 
@@ -64,11 +76,37 @@ class LogFollower {
   bool unfollowable() const { return unfollowable_; }
 
  private:
+  // A rotated log's successor, opened as soon as it was seen so that a further
+  // rotation cannot take it out of reach before it was read.
+  struct Successor {
+    UniqueFd fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+    Clock::time_point seenAt;
+  };
+  // Side files written through, never emptied; fresh ones on StartAfresh.
+  class ArchiveFactory final : public OutputFileFactory {
+   public:
+    explicit ArchiveFactory(const bool& afresh) : afresh_(afresh) {}
+    std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error) override;
+
+   private:
+    const bool& afresh_;
+  };
+
   bool LogExists();
   bool FollowableLog();
   bool Open();
+  std::optional<ArchiveRecord> PrepareResume(ArchiveStart& start);
+  void TakeUp(const ArchiveRecord& record);
+  void OpenState();
+  void RecordState(bool sync);
   void Watch();
   void StartReader();
+  void BecomeCurrent(int fd);
+  void NoteSuccessor(const struct stat& current);
+  // The name a file of the log's folder now has, found by its inode; "".
+  std::string NameOf(dev_t device, ino_t inode) const;
   void Decode(std::string_view line, bool continues = false);
   void SyncIfDue();
   // After reading to the end: a truncated or replaced log. True when reading
@@ -77,6 +115,11 @@ class LogFollower {
 
   std::string log_;
   RunObserver& observer_;
+  bool afresh_ = false;
+  bool archived_;           // RAW or TLM asked for
+  std::string archiveDir_;  // daily files there, or ""
+  std::string namedAfter_;  // what the side files (or the state of daily files) are named after
+  ArchiveFactory files_;
   DecodeSession session_;
   UniqueFd logFd_;
   UniqueFd inotify_;
@@ -88,10 +131,15 @@ class LogFollower {
   std::unique_ptr<LineReader> reader_;
   Clock::time_point lastSync_{};
   long long linesSinceSync_ = 0;
-  std::optional<Clock::time_point> switchAt_;    // a rotation waits for its old file until then
-  std::optional<Clock::time_point> replacedAt_;  // when the log's successor was first seen
+  std::optional<Clock::time_point> switchAt_;  // a rotation waits for its old file until then
+  std::deque<Successor> successors_;           // oldest first
+  dev_t device_ = 0;                           // of the file read now
+  ino_t inode_ = 0;
+  bool growthKnown_ = false;  // since its successor appeared
   Clock::time_point lastGrowth_{};
   off_t sizeWhenReplaced_ = 0;
+  ArchiveStateFile stateFile_;
+  ArchiveState archiveState_;
 };
 
 }  // namespace orva

@@ -290,7 +290,8 @@ TEST(DecodeCli, ExitStatusesTellScriptsWhatHappened) {
   const Child help = RunDecode(dir, {"-h"});
   for (const char* option :
        {"--columns", "--all-frames", "--source-only", "--side-dir", "reset", "reordered",
-        "--pass-gap", "--log-zone", "RFC 4180 quoting, LF line ends", "4 standard output"}) {
+        "--pass-gap", "--log-zone", "RFC 4180 quoting, LF line ends", "4 standard output",
+        "--from-start", "--archive-dir DIR"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

@@ -1,0 +1,86 @@
+// A follower's archive kept as daily files: DIR/YYYY-MM-DD.raw and .tlm by
+// the UTC day a line was received, changing at midnight.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "decoder/side_files.h"
+#include "follow_process.h"
+#include "station/log_follower.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using std::chrono::system_clock;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Report(int sequence) {
+  char line[80];
+  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,1,2,3,4,5,00000000", sequence);
+  return line;
+}
+
+std::string Header() {
+  return TlmHeaderLine1() + "\r\n" + std::string(kTlmHeaderLine2) + "\r\n\r\n";
+}
+
+// 2026-12-13T23:59:58Z
+const system_clock::time_point kBeforeMidnight = system_clock::from_time_t(1797206398);
+
+struct DailyRun {
+  explicit DailyRun(const TempDir& dir, system_clock::time_point& now) {
+    settings.archiveDir = dir / "archive";
+    settings.writeRaw = settings.writeTlm = true;
+    settings.numberPastLimit = true;
+    settings.clock = [&now] { return now; };
+    std::filesystem::create_directories(settings.archiveDir);
+    follower = std::make_unique<LogFollower>(dir / "rx.log", settings, *state, observer);
+  }
+  void Decode() {
+    for (int i = 0; i < 10 && follower->Step(1000) != LogFollower::Status::Idle; ++i) {
+    }
+  }
+  RunSettings settings;
+  std::unique_ptr<DecoderState> state = std::make_unique<DecoderState>();
+  testing::FakeObserver observer;
+  std::unique_ptr<LogFollower> follower;
+};
+
+TEST(DailyArchive, LinesGoToTheFilesOfTheDayTheyWereReceived) {
+  TempDir dir;
+  system_clock::time_point now = kBeforeMidnight;
+  WriteFile(dir / "rx.log", Report(1) + "\r\nOTHER>APRS:hello\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    now += std::chrono::seconds(3);  // 00:00:01 the next day
+    testing::Append(dir / "rx.log", Report(2) + "\r\n");
+    run.Decode();
+    run.follower->Finish();
+  }
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.tlm"), Header() + Report(1).substr(12) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), Report(2) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"), Header() + Report(2).substr(12) + "\r\n");
+
+  // Started again later that day: the day's files go on, nothing twice.
+  now += std::chrono::hours(5);
+  testing::Append(dir / "rx.log", Report(3) + "\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    run.follower->Finish();
+  }
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), Report(2) + "\r\n" + Report(3) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"),
+            Header() + Report(2).substr(12) + "\r\n" + Report(3).substr(12) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,354 @@
+// orva-decode --follow started again: after a crash, a restart or rotations,
+// the archive holds every accepted line exactly once and no row comes twice.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli/decode_command.h"
+#include "follow_process.h"
+#include "station/archive_state.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+using testing::Append;
+using testing::FollowProcess;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Report(int sequence) {
+  char line[80];
+  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
+                sequence % 256);
+  return line;
+}
+
+std::string Reports(int from, int to) {
+  std::string bytes;
+  for (int i = from; i <= to; ++i) bytes += Report(i);
+  return bytes;
+}
+
+struct SideFiles {
+  std::string raw;
+  std::string tlm;
+};
+
+// The side files a one-shot run writes for a log holding `bytes`.
+SideFiles OneShot(const std::string& bytes) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("orva-one-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string log = (folder / "pass.txt").string();
+  WriteFile(log, bytes);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const char* argv[] = {"orva-decode", "--raw", "--tlm", log.c_str()};
+  RunDecodeCommand(4, argv, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  SideFiles files{ReadFile((folder / "pass.raw").string()),
+                  ReadFile((folder / "pass.tlm").string())};
+  std::filesystem::remove_all(folder);
+  return files;
+}
+
+void ExpectArchiveOf(const std::string& folder, const std::string& logBytes) {
+  const SideFiles expected = OneShot(logBytes);
+  EXPECT_EQ(ReadFile(folder + "/pass.raw"), expected.raw);
+  EXPECT_EQ(ReadFile(folder + "/pass.tlm"), expected.tlm);
+}
+
+// The sequence field of a default CSV row ("T#007,..." in its report cell).
+std::string SequenceOf(const std::string& row) {
+  const std::size_t at = row.find("T#");
+  return at == std::string::npos ? row : row.substr(at + 2, 3);
+}
+
+// Reads `count` rows; each must carry the next of `sequences`.
+void ExpectRows(FollowProcess& follow, int from, int to) {
+  for (int i = from; i <= to; ++i) {
+    const std::string row = follow.NextRow();
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%03d", i % 1000);
+    EXPECT_EQ(SequenceOf(row), expected) << row;
+    EXPECT_TRUE(row.starts_with(std::to_string(i) + ",")) << "frame numbers go on: " << row;
+  }
+}
+
+// What happens to the log while no follower runs.
+enum class WhileDown { Appended, Rotated, RotatedAndDeleted };
+
+struct RestartCase {
+  const char* name;
+  WhileDown whileDown;
+  bool stderrHasTakingUp;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FollowRestart : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
+  const RestartCase& c = GetParam();
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  std::string archived = Reports(1, 5);
+  WriteFile(log, archived);
+  {
+    FollowProcess follow({"--follow", "--raw", "--tlm", log});
+    EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+    ExpectRows(follow, 1, 5);
+    Append(log, Report(6));
+    archived += Report(6);
+    ExpectRows(follow, 6, 6);
+    EXPECT_EQ(follow.Stop(SIGKILL), -1);
+  }
+
+  // The receiver goes on while the follower is down.
+  Append(log, Report(7));
+  if (c.whileDown != WhileDown::Appended) {
+    std::filesystem::rename(log, dir / "pass.txt.1");
+    Append(dir / "pass.txt.1", Report(8));
+    WriteFile(log, Report(9));
+    archived += c.whileDown == WhileDown::Rotated ? Reports(7, 9) : Report(9);
+    if (c.whileDown == WhileDown::RotatedAndDeleted) std::filesystem::remove(dir / "pass.txt.1");
+  } else {
+    archived += Report(7);
+    Append(log, Reports(8, 9));
+    archived += Reports(8, 9);
+  }
+
+  FollowProcess again({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+  if (c.whileDown == WhileDown::RotatedAndDeleted) {
+    // The lines of the deleted file are out of reach; the numbering goes on.
+    const std::string row = again.NextRow();
+    EXPECT_EQ(SequenceOf(row), "009") << row;
+    EXPECT_TRUE(row.starts_with("7,")) << row;
+  } else {
+    ExpectRows(again, 7, 9);
+  }
+  Append(log, Report(10));
+  archived += Report(10);
+  const std::string row = again.NextRow();
+  EXPECT_EQ(SequenceOf(row), "010") << row;
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+  EXPECT_EQ(again.Stdout(), "") << "no row comes twice";
+  EXPECT_NE(again.Stderr().find(c.stderrHasTakingUp ? "Taking up" : "no longer beside"),
+            std::string::npos)
+      << again.Stderr();
+  ExpectArchiveOf(dir.path().string(), archived);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FollowRestart,
+                         ::testing::Values(RestartCase{"Appended", WhileDown::Appended, true},
+                                           RestartCase{"Rotated", WhileDown::Rotated, true},
+                                           RestartCase{"RotatedAndDeleted",
+                                                       WhileDown::RotatedAndDeleted, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Killed while it catches up on a long log: whatever it had archived, the
+// next run adds the rest once, and the rows of both runs never overlap.
+TEST(FollowResume, AKillWhileCatchingUpLeavesNothingTwice) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  const std::string bytes = Reports(1, 30000);
+  WriteFile(log, bytes);
+  std::set<long long> frames;
+  // A killed run may have written part of its last row: only whole rows count.
+  auto take = [&frames](const std::string& rows) {
+    std::istringstream in(rows.substr(0, rows.rfind('\n') + 1));
+    std::string row;
+    while (std::getline(in, row)) {
+      if (row.starts_with("frame,") || row.empty()) continue;
+      const long long frame = std::stoll(row.substr(0, row.find(',')));
+      EXPECT_TRUE(frames.insert(frame).second) << "frame " << frame << " came twice";
+    }
+  };
+  {
+    FollowProcess follow({"--follow", "--raw", "--tlm", log});
+    for (int i = 0; i < 2000; ++i) take(follow.NextRow() + "\n");
+    EXPECT_EQ(follow.Stop(SIGKILL), -1);
+    take(follow.Stdout());
+  }
+  FollowProcess again({"--follow", "--raw", "--tlm", log});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!frames.contains(30000) && std::chrono::steady_clock::now() < deadline) {
+    const std::string row = again.NextRow();
+    if (row == "<timeout>" || row == "<end>") break;
+    take(row + "\n");
+  }
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+  take(again.Stdout());
+  EXPECT_TRUE(frames.contains(30000));
+  EXPECT_NE(again.Stderr().find("Taking up"), std::string::npos) << again.Stderr();
+  ExpectArchiveOf(dir.path().string(), bytes);
+}
+
+TEST(FollowResume, FromStartReadsTheLogAgainAndKeepsTheOldFilesAside) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, Reports(1, 2));
+  {
+    FollowProcess follow({"--follow", "--raw", "--tlm", log});
+    EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+    ExpectRows(follow, 1, 2);
+    EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  }
+  const std::string earlierRaw = ReadFile(dir / "pass.raw");
+  Append(log, Report(3));
+
+  FollowProcess again({"--follow", "--from-start", "--raw", "--tlm", log});
+  EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+  ExpectRows(again, 1, 3);
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+  ExpectArchiveOf(dir.path().string(), Reports(1, 3));
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("pass.raw.before-")) {
+      ++aside;
+      EXPECT_EQ(ReadFile(entry.path().string()), earlierRaw);
+    }
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_NE(again.Stderr().find("was kept as"), std::string::npos) << again.Stderr();
+}
+
+// A record that is missing, damaged or does not fit the side files is never a
+// reason to empty them: the follower compares them with the log and adds only
+// what they do not hold.
+TEST(FollowResume, AnUnusableRecordNeitherEmptiesNorDoublesTheArchive) {
+  const char* const damages[] = {"", "garbage\n", "orva-decode follow state 1\nlatest dev=1\n"};
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    TempDir dir;
+    const std::string log = dir / "pass.txt";
+    WriteFile(log, Reports(1, 3));
+    {
+      FollowProcess follow({"--follow", "--raw", "--tlm", log});
+      EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+      ExpectRows(follow, 1, 3);
+      EXPECT_EQ(follow.Stop(SIGKILL), -1);
+    }
+    const std::string state = dir / ".pass.follow";
+    ASSERT_TRUE(std::filesystem::exists(state));
+    if (*damage == '\0') {
+      std::filesystem::remove(state);
+    } else {
+      WriteFile(state, damage);
+    }
+    Append(log, Report(4));
+    FollowProcess again({"--follow", "--raw", "--tlm", log});
+    EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+    ExpectRows(again, 1, 4);  // without a record every row is shown again
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_NE(again.Stderr().find("only the lines they do not already hold are added"),
+              std::string::npos)
+        << again.Stderr();
+    ExpectArchiveOf(dir.path().string(), Reports(1, 4));
+  }
+}
+
+// Rotations at least half a second apart, two of them within the time the
+// follower waits for a renamed file's writer: every file is read in turn.
+TEST(FollowRotation, TwoRotationsInQuickSuccessionSkipNoFile) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, Reports(1, 2));
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  ExpectRows(follow, 1, 2);
+
+  std::filesystem::rename(log, dir / "pass.txt.1");
+  WriteFile(log, Reports(3, 4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  std::filesystem::rename(dir / "pass.txt.1", dir / "pass.txt.2");
+  std::filesystem::rename(log, dir / "pass.txt.1");
+  Append(dir / "pass.txt.1", Report(5));
+  WriteFile(log, Reports(6, 7));
+
+  ExpectRows(follow, 3, 7);
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  ExpectArchiveOf(dir.path().string(), Reports(1, 7));
+}
+
+// The line column is the line's number in the file it was read from, and the
+// log column that file's name.
+TEST(FollowRotation, TheLineColumnCountsInEachFile) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, "OTHER>APRS:hello\r\n" + Reports(1, 2));
+  FollowProcess follow({"--follow", "--columns", "log,line,frame", log});
+  EXPECT_EQ(follow.NextRow(), "log,line,frame");
+  EXPECT_EQ(follow.NextRow(), log + ",2,1");
+  EXPECT_EQ(follow.NextRow(), log + ",3,2");
+
+  std::filesystem::rename(log, dir / "pass.txt.1");
+  WriteFile(log, Report(4));
+  Append(dir / "pass.txt.1", Report(3));
+  EXPECT_EQ(follow.NextRow(), dir / "pass.txt.1" + ",4,3");
+  EXPECT_EQ(follow.NextRow(), log + ",1,4");
+  Append(log, "OTHER>APRS:hello\r\n" + Report(5));
+  EXPECT_EQ(follow.NextRow(), log + ",3,5");
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+}
+
+// A side folder on a small file system that fills and then frees: the rows go
+// on, the lines wait, and once there is room the archive is whole again.
+TEST(FollowFullDisk, TheArchiveStopsAndResumesWithoutLosingALine) {
+  TempDir dir;
+  const std::string side = dir / "side";
+  std::filesystem::create_directory(side);
+  if (::mount("tmpfs", side.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{side};
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, Reports(1, 2));
+  FollowProcess follow({"--follow", "--raw", "--tlm", "--side-dir", side, log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  ExpectRows(follow, 1, 2);
+
+  // Fill the file system to its last byte.
+  {
+    std::FILE* filler = std::fopen((side + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    std::fclose(filler);
+  }
+  Append(log, Reports(3, 200));
+  ExpectRows(follow, 3, 200);
+  EXPECT_TRUE(follow.WaitForStderr("archive " + side + "/pass.raw stopped: No space left"));
+
+  std::filesystem::remove(side + "/filler");
+  Append(log, Report(201));
+  ExpectRows(follow, 201, 201);
+  EXPECT_TRUE(
+      follow.WaitForStderr("pass.raw resumed: the held lines were written, and no line "
+                           "was lost"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  ExpectArchiveOf(side, Reports(1, 201));
+}
+
+}  // namespace
+}  // namespace orva
