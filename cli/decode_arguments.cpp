@@ -400,6 +400,11 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   if (standardInputs > 1) return Error("standard input (-) can be read only once");
   if (options.follow && options.logs.size() > 1) return Error("--follow takes a single LOG");
   if (options.follow && standardInputs > 0) {
+    // A station's rows are made by a follower of a log file; standard input
+    // is read for them once, to its end.
+    if (!options.station.empty()) {
+      return Error("--follow needs a log file for --station, not standard input (-)");
+    }
     // Standard input cannot be read again, and its side files are named
     // stdin.raw and stdin.tlm in --side-dir, not after a day.
     if (options.fromStart)

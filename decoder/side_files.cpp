@@ -52,7 +52,7 @@ bool SideFile::Open(OutputFileFactory& files, const std::string& path) {
   // next line starts on a line of its own.
   char last = '\n';
   if (sizeWhenOpened_ > 0 && file_->ReadAt(sizeWhenOpened_ - 1, &last, 1) == 1 && last != '\n') {
-    pending_ = "\r\n";
+    pending_ = last == '\r' ? "\n" : "\r\n";  // a CR already written only lacks its LF
   }
   return true;
 }
