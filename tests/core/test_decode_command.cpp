@@ -12,36 +12,12 @@
 namespace orva {
 namespace {
 
+using testing::CommandResult;
+using testing::RunDecode;
+
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-struct CommandResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandResult RunCommand(std::vector<std::string> args) {
-  args.insert(args.begin(), "orva-decode");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  char* outBuf = nullptr;
-  char* errBuf = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuf, &outSize);
-  std::FILE* err = open_memstream(&errBuf, &errSize);
-  CommandResult result;
-  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  result.out.assign(outBuf, outSize);
-  result.err.assign(errBuf, errSize);
-  std::free(outBuf);
-  std::free(errBuf);
-  return result;
-}
 
 const std::string kSmall = std::string(ORVA_FIXTURES) + "/small.txt";
 const std::string kHeader =
@@ -52,7 +28,7 @@ const std::string kHeader =
     "On Time [sec],report\n";
 
 TEST(DecodeCommand, PrintsOneCsvRowPerFrame) {
-  const CommandResult r = RunCommand({kSmall});
+  const CommandResult r = RunDecode({kSmall});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kHeader +
@@ -65,7 +41,7 @@ TEST(DecodeCommand, PrintsOneCsvRowPerFrame) {
 }
 
 TEST(DecodeCommand, JsonLinesCarryOnlyTheWrittenChannels) {
-  const CommandResult r = RunCommand({"--satellite", "ORVA-2", "--format=jsonl", kSmall});
+  const CommandResult r = RunDecode({"--satellite", "ORVA-2", "--format=jsonl", kSmall});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "{\"frame\":1,\"status_bits\":\"10000000\",\"report\":"
@@ -75,7 +51,7 @@ TEST(DecodeCommand, JsonLinesCarryOnlyTheWrittenChannels) {
 }
 
 TEST(DecodeCommand, ShowAllPrintsFrameZero) {
-  const CommandResult r = RunCommand({"--show-all", kSmall});
+  const CommandResult r = RunDecode({"--show-all", kSmall});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with(kHeader + "0,11000000,,13.85,-5.07,,,,,12.8,")) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2);
@@ -84,7 +60,7 @@ TEST(DecodeCommand, ShowAllPrintsFrameZero) {
 TEST(DecodeCommand, JsonTextIsUtf8OrLatin1AndAnInfiniteFieldIsNotCarried) {
   TempDir dir;
   WriteFile(dir / "odd.txt", "ORVA-1 T#001,1E400,2,3,4,5,00\xe9\t\"\\\r\n");
-  const CommandResult r = RunCommand({"--format", "jsonl", dir / "odd.txt"});
+  const CommandResult r = RunDecode({"--format", "jsonl", dir / "odd.txt"});
   EXPECT_EQ(r.out,
             "{\"frame\":1,\"status_bits\":\"00\xc3\xa9\\t\\\"\\\\\",\"report\":"
             "\"T#001,1E400,2,3,4,5,00\xc3\xa9\\t\\\"\\\\\",\"values\":{"
@@ -92,7 +68,7 @@ TEST(DecodeCommand, JsonTextIsUtf8OrLatin1AndAnInfiniteFieldIsNotCarried) {
 }
 
 TEST(DecodeCommand, NoFramesPrintsTheHeaderAndExitsWithOne) {
-  const CommandResult r = RunCommand({"--satellite", "ORVA-3", kSmall});
+  const CommandResult r = RunDecode({"--satellite", "ORVA-3", kSmall});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kHeader);
   EXPECT_EQ(r.err,
@@ -138,7 +114,7 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
       {"--tlm", "/dev/null"},
   };
   for (const auto& args : cases) {
-    const CommandResult r = RunCommand(args);
+    const CommandResult r = RunDecode(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(r.out, "") << ::testing::PrintToString(args);
     EXPECT_TRUE(r.err.starts_with("orva-decode: ")) << r.err;
@@ -150,10 +126,10 @@ TEST(DecodeCommand, UsageErrorsAndUnreadableLogsPrintNothing) {
 TEST(DecodeCommand, SideFilesOnlyWhenAsked) {
   TempDir dir;
   WriteFile(dir / "pass.txt", ReadFile(kSmall));
-  RunCommand({dir / "pass.txt"});
+  RunDecode({dir / "pass.txt"});
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.tlm"));
-  const CommandResult r = RunCommand({"--raw", "--tlm", dir / "pass.txt"});
+  const CommandResult r = RunDecode({"--raw", "--tlm", dir / "pass.txt"});
   EXPECT_EQ(r.status, 0);
   const std::string raw = ReadFile(dir / "pass.raw");
   EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 3);
@@ -164,7 +140,7 @@ TEST(DecodeCommand, ASideFileThatCannotBeWrittenIsReportedAndFailsTheCommand) {
   TempDir dir;
   WriteFile(dir / "pass.txt", ReadFile(kSmall));
   std::filesystem::create_directory(dir / "pass.raw");
-  const CommandResult r = RunCommand({"--raw", dir / "pass.txt"});
+  const CommandResult r = RunDecode({"--raw", dir / "pass.txt"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err,
             "orva-decode: Cannot write the RAW file " + (dir / "pass.raw") + ": Is a directory\n");
@@ -178,19 +154,19 @@ TEST(DecodeCommand, AByteOrderMarkIsSkippedForRecognition) {
   const std::string line = "2007-12-03 14:21:19 ORVA-1>APRS:T#005,1,2,3,4,5,00000000";
   WriteFile(dir / "bom.txt", "\xEF\xBB\xBF" + line + "\r\n");
   const CommandResult r =
-      RunCommand({"--source-only", "--raw", "--columns", "time,source,frame", dir / "bom.txt"});
+      RunDecode({"--source-only", "--raw", "--columns", "time,source,frame", dir / "bom.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "time,source,frame\n2007-12-03 14:21:19,ORVA-1,1\n");
   EXPECT_EQ(ReadFile(dir / "bom.raw"), "\xEF\xBB\xBF" + line + "\r\n");
 }
 
 TEST(DecodeCommand, HelpAndVersion) {
-  const CommandResult help = RunCommand({"--help"});
+  const CommandResult help = RunDecode({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--satellite", "--show-all", "--raw", "--tlm", "--format"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const CommandResult version = RunCommand({"--version"});
+  const CommandResult version = RunDecode({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("1.7"), std::string::npos);
 }
@@ -211,7 +187,7 @@ TEST(DecodeCommand, LogsSharingTheirSideFilesAreAUsageError) {
   for (const auto& logs : cases) {
     std::vector<std::string> args = {"--raw"};
     args.insert(args.end(), logs.begin(), logs.end());
-    const CommandResult r = RunCommand(args);
+    const CommandResult r = RunDecode(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(logs);
     EXPECT_NE(r.err.find("would write the same side files"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));
@@ -219,7 +195,7 @@ TEST(DecodeCommand, LogsSharingTheirSideFilesAreAUsageError) {
   // A relative name beside an absolute one.
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  const CommandResult r = RunCommand({"--raw", "pass.txt", dir / "pass.log"});
+  const CommandResult r = RunDecode({"--raw", "pass.txt", dir / "pass.log"});
   std::filesystem::current_path(before);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "pass.raw"));

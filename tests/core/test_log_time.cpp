@@ -13,6 +13,9 @@
 namespace orva {
 namespace {
 
+using testing::CommandResult;
+using testing::RunDecode;
+
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -121,33 +124,6 @@ TEST(LogTime, BoundsTakeADateAloneOrATimeWithoutSeconds) {
   }
 }
 
-struct CommandResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandResult Decode(std::vector<std::string> args) {
-  args.insert(args.begin(), "orva-decode");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  char* outBuf = nullptr;
-  char* errBuf = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuf, &outSize);
-  std::FILE* err = open_memstream(&errBuf, &errSize);
-  CommandResult result;
-  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  result.out.assign(outBuf, outSize);
-  result.err.assign(errBuf, errSize);
-  std::free(outBuf);
-  std::free(errBuf);
-  return result;
-}
-
 constexpr const char* kDay =
     "2026-12-12 23:59:59 ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n"
     "ORVA-1 beacon 001 without a time\r\n"
@@ -185,7 +161,7 @@ TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
     // ones: each case starts without them.
     std::filesystem::remove(dir / "pass.raw");
     std::filesystem::remove(dir / "pass.tlm");
-    const CommandResult r = Decode(args);
+    const CommandResult r = RunDecode(args);
     std::string sequences;
     for (std::size_t at = r.out.find('\n'); at + 1 < r.out.size(); at = r.out.find('\n', at + 1)) {
       sequences += r.out.substr(at + 1, 3) + ",";
@@ -209,8 +185,8 @@ TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
               std::string(c.sequences).find("003") != std::string::npos)
         << what;
   }
-  const CommandResult stats = Decode({"--stats", "--format", "jsonl", "--since", "2026-12-13",
-                                      "--until", "2026-12-14", dir / "pass.txt"});
+  const CommandResult stats = RunDecode({"--stats", "--format", "jsonl", "--since", "2026-12-13",
+                                         "--until", "2026-12-14", dir / "pass.txt"});
   EXPECT_NE(stats.out.find("\"reports\":2,\"lines_out_of_range\":3,"), std::string::npos)
       << stats.out;
   EXPECT_NE(stats.out.find("\"first_time\":\"2026-12-13T00:00:00Z\",\"last_time\":"
@@ -233,13 +209,13 @@ TEST(TimeRange, BadBoundsAreUsageErrors) {
        }) {
     std::vector<std::string> full = args;
     full.push_back(dir / "pass.txt");
-    const CommandResult r = Decode(full);
+    const CommandResult r = RunDecode(full);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("orva-decode: ")) << r.err;
   }
   const CommandResult utc =
-      Decode({"--columns", "time_utc,time", "--format", "jsonl", dir / "pass.txt"});
+      RunDecode({"--columns", "time_utc,time", "--format", "jsonl", dir / "pass.txt"});
   EXPECT_TRUE(
       utc.out.starts_with("{\"time_utc\":\"2026-12-12T23:59:59Z\",\"time\":"
                           "\"2026-12-12 23:59:59\"}\n"))

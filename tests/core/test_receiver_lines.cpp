@@ -16,36 +16,12 @@
 namespace orva {
 namespace {
 
+using testing::CommandResult;
+using testing::RunDecode;
+
 using testing::ReadFile;
 
 const std::string kReceivers = std::string(ORVA_FIXTURES) + "/receivers/";
-
-struct CommandResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandResult Decode(std::vector<std::string> args) {
-  args.insert(args.begin(), "orva-decode");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  char* outBuf = nullptr;
-  char* errBuf = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuf, &outSize);
-  std::FILE* err = open_memstream(&errBuf, &errSize);
-  CommandResult result;
-  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  result.out.assign(outBuf, outSize);
-  result.err.assign(errBuf, errSize);
-  std::free(outBuf);
-  std::free(errBuf);
-  return result;
-}
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -112,7 +88,7 @@ TEST(ReceiverLines, RowsCarryTheReceiversTimeAndTheTrueSource) {
     const std::string log = kReceivers + r.file;
     const std::vector<std::string> lines = LogLines(ReadFile(log));
     ASSERT_FALSE(lines.empty());
-    const CommandResult run = Decode({"--columns", "line,time,time_utc,source,sequence", log});
+    const CommandResult run = RunDecode({"--columns", "line,time,time_utc,source,sequence", log});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> rows = Split(run.out, '\n');
     ASSERT_EQ(rows.size(), std::size(kNamingOrva1) + 1) << run.out;
@@ -142,11 +118,11 @@ TEST(ReceiverLines, SourceOnlyKeepsTheSpacecraftsOwnPackets) {
   for (const Receiver& r : kReceiverOutputs) {
     SCOPED_TRACE(r.file);
     const std::string log = kReceivers + r.file;
-    const CommandResult own = Decode({"--source-only", "--columns", "source,sequence", log});
+    const CommandResult own = RunDecode({"--source-only", "--columns", "source,sequence", log});
     ASSERT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(own.out, "source,sequence\nORVA-1,001\nORVA-1,002\nORVA-1,003\n");
     const CommandResult two =
-        Decode({"--satellite", "ORVA-2", "--source-only", "--columns", "source,sequence", log});
+        RunDecode({"--satellite", "ORVA-2", "--source-only", "--columns", "source,sequence", log});
     EXPECT_EQ(two.out, "source,sequence\nORVA-2,017\n");
   }
 }
@@ -156,7 +132,7 @@ TEST(ReceiverLines, SourceOnlyKeepsTheSpacecraftsOwnPackets) {
 // written plainly.
 TEST(ReceiverLines, ReportsDecodeAsThePlainPackets) {
   const auto values = [](const std::string& log) {
-    const CommandResult run = Decode({"--format", "jsonl", log});
+    const CommandResult run = RunDecode({"--format", "jsonl", log});
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::string> out;
     for (const std::string& row : Split(run.out, '\n')) {
@@ -176,7 +152,7 @@ TEST(ReceiverLines, StatsAndTimeRangesReadTheReceiversTimes) {
   for (const Receiver& r : kReceiverOutputs) {
     SCOPED_TRACE(r.file);
     const std::string log = kReceivers + r.file;
-    const CommandResult stats = Decode({"--stats", "--format", "jsonl", log});
+    const CommandResult stats = RunDecode({"--stats", "--format", "jsonl", log});
     ASSERT_EQ(stats.status, 0) << stats.err;
     // ORVA-1's own three; the relayed report and ORVA-10's left out, with the
     // lines that only name it (direwolf's audio levels among them).
@@ -186,7 +162,7 @@ TEST(ReceiverLines, StatsAndTimeRangesReadTheReceiversTimes) {
     const bool timed = *r.time != '\0';
     EXPECT_EQ(stats.out.find("\"first_time\":null") == std::string::npos, timed) << stats.out;
     // Lines before the first time are out of any range; the timed ones are in.
-    const CommandResult since = Decode({"--since", "2000-01-01", "--columns", "sequence", log});
+    const CommandResult since = RunDecode({"--since", "2000-01-01", "--columns", "sequence", log});
     EXPECT_EQ(since.out, timed ? "sequence\n001\n400\n002\n050\n003\n" : "sequence\n") << since.err;
   }
 }
@@ -196,7 +172,7 @@ TEST(ReceiverLines, StationModeTakesTheSameTimeAndSource) {
     SCOPED_TRACE(r.file);
     const std::string log = kReceivers + r.file;
     const CommandResult run =
-        Decode({"--station", "ORVA-1", "--columns", "time,station,sequence", log});
+        RunDecode({"--station", "ORVA-1", "--columns", "time,station,sequence", log});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string t = r.time;
     EXPECT_EQ(DigitsAsN(run.out), "time,station,sequence\n" + t + ",ORVA-N,NNN\n" + t +

@@ -11,35 +11,11 @@
 namespace orva {
 namespace {
 
+using testing::CommandResult;
+using testing::RunDecode;
+
 using testing::TempDir;
 using testing::WriteFile;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "orva-decode");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  char* outBuf = nullptr;
-  char* errBuf = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuf, &outSize);
-  std::FILE* err = open_memstream(&errBuf, &errSize);
-  Result result;
-  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  result.out.assign(outBuf, outSize);
-  result.err.assign(errBuf, errSize);
-  std::free(outBuf);
-  std::free(errBuf);
-  return result;
-}
 
 const std::string kLog = std::string(ORVA_FIXTURES) + "/station_telemetry.txt";
 const std::string kOrva = std::string(ORVA_FIXTURES) + "/small.txt";
@@ -54,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(StationCommand, CsvNamesCalibratesAndSaysWhichDefinitionsItUsed) {
-  const Result r = RunTool({"--station", "w1abc-11", kLog});
+  const CommandResult r = RunDecode({"--station", "w1abc-11", kLog});
   EXPECT_EQ(r.status, 0);
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 9u);
@@ -80,7 +56,7 @@ TEST(StationCommand, CsvNamesCalibratesAndSaysWhichDefinitionsItUsed) {
 }
 
 TEST(StationCommand, JsonLinesCarryWhatWasSentAndWhatItMeans) {
-  const Result r = RunTool({"--station", "W1ABC-11", "--format", "jsonl", kLog});
+  const CommandResult r = RunDecode({"--station", "W1ABC-11", "--format", "jsonl", kLog});
   EXPECT_EQ(r.status, 0);
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 8u);
@@ -96,7 +72,8 @@ TEST(StationCommand, JsonLinesCarryWhatWasSentAndWhatItMeans) {
 }
 
 TEST(StationCommand, StrictLeavesOutLinesWithDefects) {
-  const Result r = RunTool({"--station", "W1ABC-11", "--strict", "--columns", "line,notes", kLog});
+  const CommandResult r =
+      RunDecode({"--station", "W1ABC-11", "--strict", "--columns", "line,notes", kLog});
   EXPECT_EQ(r.status, 0);
   // The unpadded UNIT and the EQNS with 17 coefficients are left out too.
   EXPECT_EQ(r.out, "line,notes\n1,\n6,\n7,\n12,\n14,\n");
@@ -104,11 +81,11 @@ TEST(StationCommand, StrictLeavesOutLinesWithDefects) {
 }
 
 TEST(StationCommand, ColumnsPickAndOrder) {
-  const Result r =
-      RunTool({"--station", "W1ABC-11", "--columns", "sequence,A3,B2,eqns_line", kLog});
+  const CommandResult r =
+      RunDecode({"--station", "W1ABC-11", "--columns", "sequence,A3,B2,eqns_line", kLog});
   EXPECT_EQ(Lines(r.out)[0], "sequence,Temp [\u00b0C],GPS,eqns_line");
   EXPECT_EQ(Lines(r.out)[8], "176,60,1,13");
-  const Result bad = RunTool({"--station", "W1ABC-11", "--columns", "status_bits", kLog});
+  const CommandResult bad = RunDecode({"--station", "W1ABC-11", "--columns", "status_bits", kLog});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("unknown column 'status_bits'"), std::string::npos);
 }
@@ -116,21 +93,22 @@ TEST(StationCommand, ColumnsPickAndOrder) {
 TEST(StationCommand, AProfileFileOverridesTheLog) {
   TempDir dir;
   WriteFile(dir / "w1abc.profile", "# my balloon\nEQNS.0,1,1000\nPARM.Cells\n");
-  const Result r = RunTool({"--station", "W1ABC-11", "--profile", dir / "w1abc.profile",
-                            "--columns", "A1,parm_line,eqns_line,unit_line", kLog});
+  const CommandResult r = RunDecode({"--station", "W1ABC-11", "--profile", dir / "w1abc.profile",
+                                     "--columns", "A1,parm_line,eqns_line,unit_line", kLog});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Lines(r.out)[0], "Cells [V],parm_line,eqns_line,unit_line");
   EXPECT_EQ(Lines(r.out)[1], "1199,profile,profile,9");
   WriteFile(dir / "bad.profile", "EQNS.0,1,0\nnonsense\n");
-  const Result bad = RunTool({"--station", "W1ABC-11", "--profile", dir / "bad.profile", kLog});
+  const CommandResult bad =
+      RunDecode({"--station", "W1ABC-11", "--profile", dir / "bad.profile", kLog});
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("bad.profile: line 2: not a PARM."), std::string::npos);
 }
 
 TEST(StationCommand, OrvaIsTheBuiltInProfileWithItsTwentyChannels) {
-  const Result station = RunTool({"--station", "ORVA-1", "--format", "jsonl", kOrva});
-  const Result orva = RunTool({"--format", "jsonl", kOrva});
+  const CommandResult station = RunDecode({"--station", "ORVA-1", "--format", "jsonl", kOrva});
+  const CommandResult orva = RunDecode({"--format", "jsonl", kOrva});
   ASSERT_EQ(station.status, 0);
   const auto a = Lines(station.out);
   const auto b = Lines(orva.out);
@@ -143,7 +121,7 @@ TEST(StationCommand, OrvaIsTheBuiltInProfileWithItsTwentyChannels) {
 }
 
 TEST(StationCommand, StationsListsEveryStationThatSentTelemetry) {
-  const Result r = RunTool({"--stations", kLog});
+  const CommandResult r = RunDecode({"--stations", kLog});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n"
@@ -153,7 +131,8 @@ TEST(StationCommand, StationsListsEveryStationThatSentTelemetry) {
 }
 
 TEST(StationCommand, StatsFollowTheSequence) {
-  const Result r = RunTool({"--station", "W1ABC-11", "--stats", "--format", "jsonl", kLog});
+  const CommandResult r =
+      RunDecode({"--station", "W1ABC-11", "--stats", "--format", "jsonl", kLog});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\"reports\":8,\"base91\":1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"not_numeric\":2"), std::string::npos);
@@ -162,7 +141,7 @@ TEST(StationCommand, StatsFollowTheSequence) {
 TEST(StationCommand, SideFilesHoldTheStationsLinesAndReports) {
   TempDir dir;
   WriteFile(dir / "aprs.txt", testing::ReadFile(kLog));
-  const Result r = RunTool({"--station", "W1ABC-11", "--raw", "--tlm", dir / "aprs.txt"});
+  const CommandResult r = RunDecode({"--station", "W1ABC-11", "--raw", "--tlm", dir / "aprs.txt"});
   EXPECT_EQ(r.status, 0);
   const std::string raw = testing::ReadFile(dir / "aprs.raw");
   const std::string tlm = testing::ReadFile(dir / "aprs.tlm");
@@ -195,11 +174,11 @@ TEST(StationCommand, SinceAndUntilKeepTheRowsOfTheRangeWithTheLogsDefinitions) {
                                      "line,sequence,eqns_line"};
     args.insert(args.end(), c.range.begin(), c.range.end());
     args.push_back(kLog);
-    const Result r = RunTool(args);
+    const CommandResult r = RunDecode(args);
     EXPECT_EQ(r.status, 0) << c.out;
     EXPECT_EQ(r.out, std::string("line,sequence,eqns_line\n") + c.out);
   }
-  const Result none = RunTool({"--station", "W1ABC-11", "--since", "2025-01-01", kLog});
+  const CommandResult none = RunDecode({"--station", "W1ABC-11", "--since", "2025-01-01", kLog});
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("no telemetry of W1ABC-11 found in the time range"), std::string::npos);
 }
@@ -207,8 +186,8 @@ TEST(StationCommand, SinceAndUntilKeepTheRowsOfTheRangeWithTheLogsDefinitions) {
 TEST(StationCommand, SinceAndUntilLimitTheSideFilesStatsAndStationList) {
   TempDir dir;
   WriteFile(dir / "aprs.txt", testing::ReadFile(kLog));
-  const Result r = RunTool({"--station", "W1ABC-11", "--raw", "--tlm", "--since",
-                            "2024-06-01T10:01:02", dir / "aprs.txt"});
+  const CommandResult r = RunDecode({"--station", "W1ABC-11", "--raw", "--tlm", "--since",
+                                     "2024-06-01T10:01:02", dir / "aprs.txt"});
   EXPECT_EQ(r.status, 0);
   const auto raw = Lines(testing::ReadFile(dir / "aprs.raw"));
   ASSERT_EQ(raw.size(), 5u);
@@ -217,11 +196,11 @@ TEST(StationCommand, SinceAndUntilLimitTheSideFilesStatsAndStationList) {
   ASSERT_EQ(tlm.size(), 5u);  // the header's three lines and two reports
   EXPECT_EQ(tlm[3], "T#175,150,50,60,400,80,11100000\r");
 
-  const Result stats = RunTool({"--station", "W1ABC-11", "--stats", "--format", "jsonl", "--until",
-                                "2024-06-01T10:00:30", kLog});
+  const CommandResult stats = RunDecode({"--station", "W1ABC-11", "--stats", "--format", "jsonl",
+                                         "--until", "2024-06-01T10:00:30", kLog});
   EXPECT_NE(stats.out.find("\"reports\":3,"), std::string::npos) << stats.out;
 
-  const Result list = RunTool({"--stations", "--since", "2024-06-01T10:01:10", kLog});
+  const CommandResult list = RunDecode({"--stations", "--since", "2024-06-01T10:01:10", kLog});
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out,
             "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n"
@@ -242,11 +221,11 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
            {{"--station", "X", "--follow", "-"}, "--follow needs a log file"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
        }) {
-    const Result r = RunTool(c.args);
+    const CommandResult r = RunDecode(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  const Result none = RunTool({"--station", "N0NE", kLog});
+  const CommandResult none = RunDecode({"--station", "N0NE", kLog});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "orva-decode: no telemetry of N0NE found\n");

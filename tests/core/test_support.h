@@ -9,9 +9,40 @@
 #include <vector>
 
 #include "../file_size_limit.h"
+#include "cli/decode_command.h"
 #include "decoder/decode_run.h"
 
 namespace orva::testing {
+
+// What orva-decode printed and returned, run in this process.
+struct CommandResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs orva-decode with these arguments (the program's name is added), its
+// standard output and messages caught in memory.
+inline CommandResult RunDecode(std::vector<std::string> args) {
+  args.insert(args.begin(), "orva-decode");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outBuf = nullptr;
+  char* errBuf = nullptr;
+  std::size_t outSize = 0;
+  std::size_t errSize = 0;
+  std::FILE* out = open_memstream(&outBuf, &outSize);
+  std::FILE* err = open_memstream(&errBuf, &errSize);
+  CommandResult result;
+  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(outBuf, outSize);
+  result.err.assign(errBuf, errSize);
+  std::free(outBuf);
+  std::free(errBuf);
+  return result;
+}
 
 // A fresh folder per test, removed afterwards.
 class TempDir {

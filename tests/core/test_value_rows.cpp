@@ -16,35 +16,11 @@
 namespace orva {
 namespace {
 
+using testing::CommandResult;
+using testing::RunDecode;
+
 using testing::TempDir;
 using testing::WriteFile;
-
-struct CommandResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CommandResult Decode(std::vector<std::string> args) {
-  args.insert(args.begin(), "orva-decode");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  char* outBuf = nullptr;
-  char* errBuf = nullptr;
-  std::size_t outSize = 0;
-  std::size_t errSize = 0;
-  std::FILE* out = open_memstream(&outBuf, &outSize);
-  std::FILE* err = open_memstream(&errBuf, &errSize);
-  CommandResult result;
-  result.status = RunDecodeCommand(static_cast<int>(argv.size()), argv.data(), out, err);
-  std::fclose(out);
-  std::fclose(err);
-  result.out.assign(outBuf, outSize);
-  result.err.assign(errBuf, errSize);
-  std::free(outBuf);
-  std::free(errBuf);
-  return result;
-}
 
 std::vector<std::string> Split(const std::string& text, char at) {
   std::vector<std::string> parts;
@@ -92,9 +68,9 @@ TEST(ValueRows, JsonNumbersAreTheCsvCellsOverEveryChannel) {
     log += std::string(types[i % 4]) + "000000\r\n";
   }
   WriteFile(dir / "pass.txt", log);
-  const CommandResult csv = Decode({"--columns", AllChannels(), dir / "pass.txt"});
+  const CommandResult csv = RunDecode({"--columns", AllChannels(), dir / "pass.txt"});
   const CommandResult json =
-      Decode({"--format", "jsonl", "--columns", AllChannels(), dir / "pass.txt"});
+      RunDecode({"--format", "jsonl", "--columns", AllChannels(), dir / "pass.txt"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   ASSERT_EQ(json.status, 0) << json.err;
   const std::vector<std::string> rows = Split(csv.out, '\n');
@@ -125,7 +101,7 @@ TEST(ValueRows, AFieldWithoutANumberShowsNoValueAndIsCountedOnce) {
             "ORVA-1>APRS:T#002,inf,2,3,4,5,10000000\r\n"
             "ORVA-1>APRS:T#003,121,2,3,4,5,01000000\r\n");
   const std::string columns = "frame,Temp Batt B,Clock,Temp Laser,Time to Go,On Time,Temp Batt A";
-  const CommandResult csv = Decode({"--columns", columns, dir / "pass.txt"});
+  const CommandResult csv = RunDecode({"--columns", columns, dir / "pass.txt"});
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(csv.out,
             "frame,Temp Batt B [\xC2\xB0"
@@ -137,7 +113,7 @@ TEST(ValueRows, AFieldWithoutANumberShowsNoValueAndIsCountedOnce) {
       "channels are left empty in those frames.\n";
   EXPECT_EQ(csv.err, message);
 
-  const CommandResult json = Decode({"--format", "jsonl", dir / "pass.txt"});
+  const CommandResult json = RunDecode({"--format", "jsonl", dir / "pass.txt"});
   EXPECT_NE(json.out.find("\"values\":{\"On Time\":5}}\n"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"values\":{\"Temp Solar X\":-32.07672,"), std::string::npos)
       << json.out;
@@ -147,17 +123,17 @@ TEST(ValueRows, AFieldWithoutANumberShowsNoValueAndIsCountedOnce) {
 
   // The gathered frame keeps the latest number a channel had.
   const CommandResult all =
-      Decode({"--show-all", "--columns", "frame,Temp Batt A,On Time", dir / "pass.txt"});
+      RunDecode({"--show-all", "--columns", "frame,Temp Batt A,On Time", dir / "pass.txt"});
   EXPECT_TRUE(all.out.ends_with("\n0,,5\n")) << all.out;
 
   // The summary counts only values; the message comes once per log.
-  const CommandResult stats = Decode({"--stats", dir / "pass.txt", dir / "pass.txt"});
+  const CommandResult stats = RunDecode({"--stats", dir / "pass.txt", dir / "pass.txt"});
   EXPECT_EQ(stats.out.find("Temp Batt B"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("  On Time                 1            5"), std::string::npos)
       << stats.out;
   EXPECT_EQ(stats.err, "orva-decode: " + dir / "pass.txt" + ": " + message.substr(13) +
                            "orva-decode: " + dir / "pass.txt" + ": " + message.substr(13));
-  EXPECT_EQ(Decode({"--columns", "frame", dir / "pass.txt"}).err, message);
+  EXPECT_EQ(RunDecode({"--columns", "frame", dir / "pass.txt"}).err, message);
 }
 
 }  // namespace
