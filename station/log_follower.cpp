@@ -155,7 +155,8 @@ bool LogFollower::FollowableLog() {
 
 bool LogFollower::Open() {
   ArchiveStart start;
-  const std::optional<ArchiveRecord> record = afresh_ ? std::nullopt : PrepareResume(start);
+  const std::optional<ArchiveRecord> record =
+      afresh_ || fromBeginning_ ? std::nullopt : PrepareResume(start);
   session_.ContinueArchive(start);
   if (!session_.Open()) return false;
   BecomeCurrent(session_.ReleaseLogDescriptor());

@@ -48,6 +48,11 @@ class LogFollower {
   // Before the first Step: read the log from its beginning into fresh side
   // files, the earlier ones renamed aside, instead of taking up the archive.
   void StartAfresh() { afresh_ = true; }
+  // Before the first Step: read the log from its beginning and give every
+  // line's row, whatever record an earlier follower left, while the side
+  // files still get only the lines they do not already hold. A window shows
+  // the whole pass it follows, also the second time.
+  void ReadFromBeginning() { fromBeginning_ = true; }
   LogFollower(const LogFollower&) = delete;
   LogFollower& operator=(const LogFollower&) = delete;
 
@@ -116,6 +121,7 @@ class LogFollower {
   std::string log_;
   RunObserver& observer_;
   bool afresh_ = false;
+  bool fromBeginning_ = false;
   bool archived_;           // RAW or TLM asked for
   std::string archiveDir_;  // daily files there, or ""
   std::string namedAfter_;  // what the side files (or the state of daily files) are named after

@@ -22,6 +22,7 @@ FollowSession::FollowSession(const std::string& log, const RunSettings& settings
       observer_(std::make_unique<WindowRunObserver>(lineLimit)),
       follower_(std::make_unique<LogFollower>(log, settings, state, *observer_)),
       timer_(new QTimer(this)) {
+  follower_->ReadFromBeginning();
   timer_->setInterval(kPollMs);
   connect(timer_, &QTimer::timeout, this, &FollowSession::Step);
 }

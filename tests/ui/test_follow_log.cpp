@@ -110,6 +110,28 @@ class FollowLogTest : public QObject {
     QCOMPARE(w.frameList()->count(), 6);
   }
 
+  // Following the same log again shows the whole pass once more, while the
+  // side files get only the lines they lacked.
+  void followingAgainShowsTheWholePass() {
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.log")), Frame(1) + Frame(2));
+    WindowUnderTest w;
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.frames(), QStringList({"1", "2"}), kWaitMs);
+    w.action(QStringLiteral("MenuStopFollow"))->trigger();
+    ChildAppends(log, Frame(3));
+
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.frames(), QStringList({"1", "2", "3"}), kWaitMs);
+    ChildAppends(log, Frame(4));
+    QTRY_COMPARE_WITH_TIMEOUT(w.frameList()->count(), 4, kWaitMs);
+    w.action(QStringLiteral("MenuStopFollow"))->trigger();
+    QByteArray raw;
+    for (int n = 1; n <= 4; ++n) raw += Frame(n);
+    QCOMPARE(ReadFile(dir_->filePath(QStringLiteral("pass.raw"))), raw);
+  }
+
   // The list keeps its 2,500 entries; the table and the chart go on, and one
   // message says so, once.
   void tableAndChartGoOnPastTheList() {
