@@ -23,43 +23,15 @@ namespace {
 
 using testing::Append;
 using testing::FollowProcess;
+using testing::OneShotSideFiles;
 using testing::ReadFile;
+using testing::ReportLine;
+using testing::SideFileBytes;
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string Report(int sequence) {
-  char line[80];
-  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
-                sequence % 256);
-  return line;
-}
-
-struct SideFiles {
-  std::string raw;
-  std::string tlm;
-};
-
-// The side files a one-shot run writes for a log holding `bytes`.
-SideFiles OneShot(const std::string& bytes) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("orva-one-shot-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string log = (folder / "pass.txt").string();
-  WriteFile(log, bytes);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const char* argv[] = {"orva-decode", "--raw", "--tlm", log.c_str()};
-  RunDecodeCommand(4, argv, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  SideFiles files{ReadFile((folder / "pass.raw").string()),
-                  ReadFile((folder / "pass.tlm").string())};
-  std::filesystem::remove_all(folder);
-  return files;
-}
-
 void ExpectOneShotArchive(const TempDir& dir, const std::string& logBytes) {
-  const SideFiles expected = OneShot(logBytes);
+  const SideFileBytes expected = OneShotSideFiles(logBytes);
   EXPECT_EQ(ReadFile(dir / "pass.raw"), expected.raw);
   EXPECT_EQ(ReadFile(dir / "pass.tlm"), expected.tlm);
 }
@@ -90,12 +62,12 @@ TEST(FollowArchive, SigkillLeavesEveryLineOfThePrintedRowsInTheSideFiles) {
 
   std::string bytes =
       "ORVA-1>APRS:beacon without a report\r\nOTHER>APRS:T#100,1,2,3,4,5,00000000\r\n";
-  for (int i = 1; i <= 3; ++i) bytes += Report(i);
+  for (int i = 1; i <= 3; ++i) bytes += ReportLine(i);
   Append(log, bytes);
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(follow.NextRow().starts_with(std::to_string(i) + ","));
   for (int i = 4; i <= 6; ++i) {
-    Append(log, Report(i));
-    bytes += Report(i);
+    Append(log, ReportLine(i));
+    bytes += ReportLine(i);
     EXPECT_TRUE(follow.NextRow().starts_with(std::to_string(i) + ","));
   }
 
@@ -123,7 +95,7 @@ TEST_P(FollowEnd, LeavesTheArchiveOfAOneShotRun) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
   // The last line has no line end yet: it is decoded at the end all the same.
-  const std::string bytes = Report(1) + Report(2) + "ORVA-1>APRS:T#003,7,2,3,4,5,01000000";
+  const std::string bytes = ReportLine(1) + ReportLine(2) + "ORVA-1>APRS:T#003,7,2,3,4,5,01000000";
   WriteFile(log, bytes);
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
@@ -151,7 +123,7 @@ TEST(FollowArchive, AReaderThatGoesAwayWhileRowsPourOutStillGetsAWholeArchive) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
   std::string bytes;
-  for (int i = 1; i <= 20000; ++i) bytes += Report(i);
+  for (int i = 1; i <= 20000; ++i) bytes += ReportLine(i);
   WriteFile(log, bytes);
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
@@ -164,7 +136,7 @@ TEST(FollowArchive, SigtermEndsARunWhoseReaderStalled) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
   std::string bytes;
-  for (int i = 1; i <= 20000; ++i) bytes += Report(i);
+  for (int i = 1; i <= 20000; ++i) bytes += ReportLine(i);
   WriteFile(log, bytes);
   // Nobody reads the rows: the pipe fills and stays full.
   FollowProcess follow({"--follow", "--raw", log});
@@ -177,14 +149,14 @@ TEST(FollowArchive, SigtermEndsARunWhoseReaderStalled) {
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
   const std::string raw = ReadFile(dir / "pass.raw");
   EXPECT_TRUE(raw.ends_with("\r\n"));
-  EXPECT_TRUE(OneShot(bytes).raw.starts_with(raw));
+  EXPECT_TRUE(OneShotSideFiles(bytes).raw.starts_with(raw));
 }
 
 TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
   const std::string old = dir / "pass.txt.1";
-  WriteFile(log, Report(1));
+  WriteFile(log, ReportLine(1));
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
   EXPECT_TRUE(follow.NextRow().starts_with("1,"));
@@ -192,14 +164,14 @@ TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
   // Rename-and-create rotation; the writer still appends to the old file a
   // little after the new one appeared.
   std::filesystem::rename(log, old);
-  Append(old, Report(2));
-  WriteFile(log, Report(4));
-  Append(old, Report(3));
-  Append(old, Report(30).substr(0, 20));
-  Append(old, Report(30).substr(20));
+  Append(old, ReportLine(2));
+  WriteFile(log, ReportLine(4));
+  Append(old, ReportLine(3));
+  Append(old, ReportLine(30).substr(0, 20));
+  Append(old, ReportLine(30).substr(20));
   for (const int sequence : {2, 3, 30, 4}) {
     const std::string row = follow.NextRow();
-    EXPECT_NE(row.find("T#" + Report(sequence).substr(14, 3)), std::string::npos) << row;
+    EXPECT_NE(row.find("T#" + ReportLine(sequence).substr(14, 3)), std::string::npos) << row;
   }
 
   std::filesystem::remove(old);
@@ -211,7 +183,8 @@ TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
 
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
   EXPECT_NE(follow.Stderr().find("was replaced"), std::string::npos);
-  ExpectOneShotArchive(dir, Report(1) + Report(2) + Report(3) + Report(30) + Report(4));
+  ExpectOneShotArchive(
+      dir, ReportLine(1) + ReportLine(2) + ReportLine(3) + ReportLine(30) + ReportLine(4));
 }
 
 TEST(FollowArchive, WaitsForALogThatDoesNotExistYet) {
@@ -220,10 +193,10 @@ TEST(FollowArchive, WaitsForALogThatDoesNotExistYet) {
   FollowProcess follow({"--follow", "--format", "jsonl", "--tlm", log});
   EXPECT_TRUE(follow.WaitForStderr("does not exist yet"));
   std::filesystem::create_directory(dir / "later");
-  WriteFile(log, Report(7));
+  WriteFile(log, ReportLine(7));
   EXPECT_TRUE(follow.NextRow().starts_with("{\"frame\":1,"));
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
-  EXPECT_EQ(ReadFile(dir / "later/pass.tlm"), OneShot(Report(7)).tlm);
+  EXPECT_EQ(ReadFile(dir / "later/pass.tlm"), OneShotSideFiles(ReportLine(7)).tlm);
 }
 
 TEST(FollowArchive, AFolderIsStillAnError) {
@@ -236,7 +209,7 @@ TEST(FollowArchive, AFolderIsStillAnError) {
 TEST(FollowArchive, ASecondRunLeavesTheSideFilesOfTheFirstAlone) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
-  const std::string bytes = Report(1) + Report(2);
+  const std::string bytes = ReportLine(1) + ReportLine(2);
   WriteFile(log, bytes);
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
@@ -266,12 +239,12 @@ TEST(FollowArchive, ASecondRunLeavesTheSideFilesOfTheFirstAlone) {
   EXPECT_TRUE(second.NextRow().starts_with("2,"));
   EXPECT_TRUE(second.WaitForStderr("another run is writing it"));
 
-  Append(log, Report(3));
+  Append(log, ReportLine(3));
   EXPECT_TRUE(follow.NextRow().starts_with("3,"));
   EXPECT_TRUE(second.NextRow().starts_with("3,"));
   EXPECT_EQ(second.Stop(SIGTERM), 3);
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
-  ExpectOneShotArchive(dir, bytes + Report(3));
+  ExpectOneShotArchive(dir, bytes + ReportLine(3));
 }
 
 // A named pipe has no end to wait at: opening or reading it would block the
@@ -291,7 +264,7 @@ TEST(FollowArchive, APipeIsRefusedInsteadOfBlockingTheRun) {
 TEST(FollowArchive, ASideFileThatIsAPipeIsRefusedAndTheRunStillStops) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
-  WriteFile(log, Report(1));
+  WriteFile(log, ReportLine(1));
   ASSERT_EQ(::mkfifo((dir / "pass.raw").c_str(), 0600), 0);
   FollowProcess follow({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(follow.WaitForStderr("it is a named pipe, not a regular file"));
@@ -305,7 +278,7 @@ TEST(FollowArchive, ASideFileThatIsAPipeIsRefusedAndTheRunStillStops) {
 // run, so what had arrived is decoded, printed and archived.
 TEST(FollowArchive, AStopSignalEndsStandardInputOnTheNormalPath) {
   const std::string feed =
-      Report(1) + Report(2) + "ORVA-2>APRS:T#009,1,2,3,4,5,00000000\r\n" + Report(3);
+      ReportLine(1) + ReportLine(2) + "ORVA-2>APRS:T#009,1,2,3,4,5,00000000\r\n" + ReportLine(3);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     TempDir dir;
@@ -315,7 +288,7 @@ TEST(FollowArchive, AStopSignalEndsStandardInputOnTheNormalPath) {
     const std::string rows = run.Stdout();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // the header and 3 rows
     EXPECT_NE(rows.find("\n3,"), std::string::npos) << rows;
-    const SideFiles expected = OneShot(feed);
+    const SideFileBytes expected = OneShotSideFiles(feed);
     EXPECT_EQ(ReadFile(dir / "stdin.raw"), expected.raw);
     EXPECT_EQ(ReadFile(dir / "stdin.tlm"), expected.tlm);
     EXPECT_NE(run.Stderr().find("stopped by a signal"), std::string::npos);

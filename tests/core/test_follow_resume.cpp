@@ -23,49 +23,21 @@ namespace {
 
 using testing::Append;
 using testing::FollowProcess;
+using testing::OneShotSideFiles;
 using testing::ReadFile;
+using testing::ReportLine;
+using testing::SideFileBytes;
 using testing::TempDir;
 using testing::WriteFile;
 
-std::string Report(int sequence) {
-  char line[80];
-  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
-                sequence % 256);
-  return line;
-}
-
 std::string Reports(int from, int to) {
   std::string bytes;
-  for (int i = from; i <= to; ++i) bytes += Report(i);
+  for (int i = from; i <= to; ++i) bytes += ReportLine(i);
   return bytes;
 }
 
-struct SideFiles {
-  std::string raw;
-  std::string tlm;
-};
-
-// The side files a one-shot run writes for a log holding `bytes`.
-SideFiles OneShot(const std::string& bytes) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("orva-one-shot-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string log = (folder / "pass.txt").string();
-  WriteFile(log, bytes);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const char* argv[] = {"orva-decode", "--raw", "--tlm", log.c_str()};
-  RunDecodeCommand(4, argv, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  SideFiles files{ReadFile((folder / "pass.raw").string()),
-                  ReadFile((folder / "pass.tlm").string())};
-  std::filesystem::remove_all(folder);
-  return files;
-}
-
 void ExpectArchiveOf(const std::string& folder, const std::string& logBytes) {
-  const SideFiles expected = OneShot(logBytes);
+  const SideFileBytes expected = OneShotSideFiles(logBytes);
   EXPECT_EQ(ReadFile(folder + "/pass.raw"), expected.raw);
   EXPECT_EQ(ReadFile(folder + "/pass.tlm"), expected.tlm);
 }
@@ -112,22 +84,22 @@ TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
     FollowProcess follow({"--follow", "--raw", "--tlm", log});
     EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
     ExpectRows(follow, 1, 5);
-    Append(log, Report(6));
-    archived += Report(6);
+    Append(log, ReportLine(6));
+    archived += ReportLine(6);
     ExpectRows(follow, 6, 6);
     EXPECT_EQ(follow.Stop(SIGKILL), -1);
   }
 
   // The receiver goes on while the follower is down.
-  Append(log, Report(7));
+  Append(log, ReportLine(7));
   if (c.whileDown != WhileDown::Appended) {
     std::filesystem::rename(log, dir / "pass.txt.1");
-    Append(dir / "pass.txt.1", Report(8));
-    WriteFile(log, Report(9));
-    archived += c.whileDown == WhileDown::Rotated ? Reports(7, 9) : Report(9);
+    Append(dir / "pass.txt.1", ReportLine(8));
+    WriteFile(log, ReportLine(9));
+    archived += c.whileDown == WhileDown::Rotated ? Reports(7, 9) : ReportLine(9);
     if (c.whileDown == WhileDown::RotatedAndDeleted) std::filesystem::remove(dir / "pass.txt.1");
   } else {
-    archived += Report(7);
+    archived += ReportLine(7);
     Append(log, Reports(8, 9));
     archived += Reports(8, 9);
   }
@@ -142,8 +114,8 @@ TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
   } else {
     ExpectRows(again, 7, 9);
   }
-  Append(log, Report(10));
-  archived += Report(10);
+  Append(log, ReportLine(10));
+  archived += ReportLine(10);
   const std::string row = again.NextRow();
   EXPECT_EQ(SequenceOf(row), "010") << row;
   EXPECT_EQ(again.Stop(SIGTERM), 0);
@@ -210,7 +182,7 @@ TEST(FollowResume, FromStartReadsTheLogAgainAndKeepsTheOldFilesAside) {
     EXPECT_EQ(follow.Stop(SIGTERM), 0);
   }
   const std::string earlierRaw = ReadFile(dir / "pass.raw");
-  Append(log, Report(3));
+  Append(log, ReportLine(3));
 
   FollowProcess again({"--follow", "--from-start", "--raw", "--tlm", log});
   EXPECT_TRUE(again.NextRow().starts_with("frame,"));
@@ -252,7 +224,7 @@ TEST(FollowResume, AnUnusableRecordNeitherEmptiesNorDoublesTheArchive) {
     } else {
       WriteFile(state, damage);
     }
-    Append(log, Report(4));
+    Append(log, ReportLine(4));
     FollowProcess again({"--follow", "--raw", "--tlm", log});
     EXPECT_TRUE(again.NextRow().starts_with("frame,"));
     ExpectRows(again, 1, 4);  // without a record every row is shown again
@@ -279,7 +251,7 @@ TEST(FollowRotation, TwoRotationsInQuickSuccessionSkipNoFile) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   std::filesystem::rename(dir / "pass.txt.1", dir / "pass.txt.2");
   std::filesystem::rename(log, dir / "pass.txt.1");
-  Append(dir / "pass.txt.1", Report(5));
+  Append(dir / "pass.txt.1", ReportLine(5));
   WriteFile(log, Reports(6, 7));
 
   ExpectRows(follow, 3, 7);
@@ -299,11 +271,11 @@ TEST(FollowRotation, TheLineColumnCountsInEachFile) {
   EXPECT_EQ(follow.NextRow(), log + ",3,2");
 
   std::filesystem::rename(log, dir / "pass.txt.1");
-  WriteFile(log, Report(4));
-  Append(dir / "pass.txt.1", Report(3));
+  WriteFile(log, ReportLine(4));
+  Append(dir / "pass.txt.1", ReportLine(3));
   EXPECT_EQ(follow.NextRow(), dir / "pass.txt.1" + ",4,3");
   EXPECT_EQ(follow.NextRow(), log + ",1,4");
-  Append(log, "OTHER>APRS:hello\r\n" + Report(5));
+  Append(log, "OTHER>APRS:hello\r\n" + ReportLine(5));
   EXPECT_EQ(follow.NextRow(), log + ",3,5");
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
 }
@@ -341,7 +313,7 @@ TEST(FollowFullDisk, TheArchiveStopsAndResumesWithoutLosingALine) {
   EXPECT_TRUE(follow.WaitForStderr("archive " + side + "/pass.raw stopped: No space left"));
 
   std::filesystem::remove(side + "/filler");
-  Append(log, Report(201));
+  Append(log, ReportLine(201));
   ExpectRows(follow, 201, 201);
   EXPECT_TRUE(
       follow.WaitForStderr("pass.raw resumed: the held lines were written, and no line "

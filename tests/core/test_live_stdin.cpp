@@ -22,15 +22,9 @@ namespace {
 
 using testing::FollowProcess;
 using testing::ReadFile;
+using testing::ReportLine;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::string Report(int sequence) {
-  char line[80];
-  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
-                sequence % 256);
-  return line;
-}
 
 std::string Tlm(int sequence) {
   char line[80];
@@ -62,9 +56,9 @@ TEST(LiveStdin, ARowIsOutAsItsLineArrivesAndSurvivesAKill) {
     std::string tlm = TlmHeader();
     for (int i = 1; i <= 5; ++i) {
       const std::string other = "W1AW>APRS:hello " + std::to_string(i) + "\r\n";
-      ASSERT_TRUE(run.WriteStdin(other + Report(i)));
+      ASSERT_TRUE(run.WriteStdin(other + ReportLine(i)));
       EXPECT_TRUE(run.NextRow().starts_with(std::to_string(i) + ",00000000,")) << i;
-      raw += Report(i);
+      raw += ReportLine(i);
       tlm += Tlm(i);
     }
     EXPECT_EQ(run.Stop(SIGKILL), -1);
@@ -80,13 +74,13 @@ TEST(LiveStdin, AReaderThatGoesAwayEndsTheRunWithAMessage) {
   TempDir dir;
   FollowProcess run(SideDirArgs(dir, {"-"}), true);
   EXPECT_TRUE(run.NextRow().starts_with("frame,"));
-  ASSERT_TRUE(run.WriteStdin(Report(1)));
+  ASSERT_TRUE(run.WriteStdin(ReportLine(1)));
   EXPECT_TRUE(run.NextRow().starts_with("1,"));
   run.CloseStdout();
-  ASSERT_TRUE(run.WriteStdin(Report(2)));
+  ASSERT_TRUE(run.WriteStdin(ReportLine(2)));
   EXPECT_EQ(run.Stop(0), 4);
   EXPECT_NE(run.Stderr().find("cannot write the output"), std::string::npos) << run.Stderr();
-  EXPECT_EQ(ReadFile(dir / "stdin.raw"), Report(1) + Report(2));
+  EXPECT_EQ(ReadFile(dir / "stdin.raw"), ReportLine(1) + ReportLine(2));
 }
 
 // Side files already there hold an earlier feed: they are added to, never
@@ -103,14 +97,14 @@ TEST(LiveStdin, EarlierSideFilesAreAddedTo) {
   };
   const std::string header = TlmHeader();
   const Case cases[] = {
-      {"none", "", "", Report(1) + Report(2), header + Tlm(1) + Tlm(2)},
-      {"whole lines", Report(7), header + Tlm(7), Report(7) + Report(1) + Report(2),
+      {"none", "", "", ReportLine(1) + ReportLine(2), header + Tlm(1) + Tlm(2)},
+      {"whole lines", ReportLine(7), header + Tlm(7), ReportLine(7) + ReportLine(1) + ReportLine(2),
        header + Tlm(7) + Tlm(1) + Tlm(2)},
-      {"cut in a line", Report(7) + "ORVA-1>AP", header + Tlm(7) + "T#0",
-       Report(7) + "ORVA-1>AP\r\n" + Report(1) + Report(2),
+      {"cut in a line", ReportLine(7) + "ORVA-1>AP", header + Tlm(7) + "T#0",
+       ReportLine(7) + "ORVA-1>AP\r\n" + ReportLine(1) + ReportLine(2),
        header + Tlm(7) + "T#0\r\n" + Tlm(1) + Tlm(2)},
-      {"cut after CR", Report(7) + "ORVA-1>AP\r", header + Tlm(7) + "T#0\r",
-       Report(7) + "ORVA-1>AP\r\n" + Report(1) + Report(2),
+      {"cut after CR", ReportLine(7) + "ORVA-1>AP\r", header + Tlm(7) + "T#0\r",
+       ReportLine(7) + "ORVA-1>AP\r\n" + ReportLine(1) + ReportLine(2),
        header + Tlm(7) + "T#0\r\n" + Tlm(1) + Tlm(2)},
   };
   for (const Case& c : cases) {
@@ -119,7 +113,7 @@ TEST(LiveStdin, EarlierSideFilesAreAddedTo) {
     if (!c.earlierRaw.empty()) WriteFile(dir / "stdin.raw", c.earlierRaw);
     if (!c.earlierTlm.empty()) WriteFile(dir / "stdin.tlm", c.earlierTlm);
     FollowProcess run(SideDirArgs(dir, {"-"}), true);
-    ASSERT_TRUE(run.WriteStdin(Report(1) + "W1AW>APRS:hello\r\n" + Report(2)));
+    ASSERT_TRUE(run.WriteStdin(ReportLine(1) + "W1AW>APRS:hello\r\n" + ReportLine(2)));
     run.CloseStdin();
     EXPECT_EQ(run.Stop(0), 0);
     EXPECT_EQ(ReadFile(dir / "stdin.raw"), c.raw);
@@ -133,12 +127,13 @@ TEST(LiveStdin, EarlierSideFilesAreAddedTo) {
 // earlier archive before it stays whole.
 TEST(LiveStdin, ALongLineLeftOutLeavesTheEarlierArchiveWhole) {
   TempDir dir;
-  WriteFile(dir / "stdin.raw", Report(7));
+  WriteFile(dir / "stdin.raw", ReportLine(7));
   FollowProcess run(SideDirArgs(dir, {"-"}), true);
-  ASSERT_TRUE(run.WriteStdin(Report(1) + std::string(3 * 1024 * 1024, 'x') + "\r\n" + Report(2)));
+  ASSERT_TRUE(
+      run.WriteStdin(ReportLine(1) + std::string(3 * 1024 * 1024, 'x') + "\r\n" + ReportLine(2)));
   run.CloseStdin();
   EXPECT_EQ(run.Stop(0), 0);
-  EXPECT_TRUE(ReadFile(dir / "stdin.raw") == Report(7) + Report(1) + Report(2));
+  EXPECT_TRUE(ReadFile(dir / "stdin.raw") == ReportLine(7) + ReportLine(1) + ReportLine(2));
 }
 
 // A feed has no end at which to say what was not listed: every frame is
@@ -147,7 +142,7 @@ TEST(LiveStdin, FramesAreNumberedOnPastTheListLimit) {
   TempDir dir;
   FollowProcess run({"--columns", "frame,sequence", "-"}, true);
   std::string feed;
-  for (int i = 1; i <= 2502; ++i) feed += Report(i);
+  for (int i = 1; i <= 2502; ++i) feed += ReportLine(i);
   ASSERT_TRUE(run.WriteStdin(feed));
   run.CloseStdin();
   EXPECT_EQ(run.Stop(0), 0);
@@ -167,13 +162,13 @@ TEST(LiveStdin, AFileOnStandardInputIsDecodedOnce) {
     std::string raw;
   };
   const Case cases[] = {
-      {"regular file", Report(1), 0, Report(1)},
-      {"/dev/null", "", 1, Report(7)},
+      {"regular file", ReportLine(1), 0, ReportLine(1)},
+      {"/dev/null", "", 1, ReportLine(7)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteFile(dir / "stdin.raw", Report(7));
+    WriteFile(dir / "stdin.raw", ReportLine(7));
     WriteFile(dir / "input", c.input);
     const int input = ::open(c.input.empty() ? "/dev/null" : (dir / "input").c_str(), O_RDONLY);
     ASSERT_GE(input, 0);

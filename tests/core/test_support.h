@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +71,35 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An ORVA-1 report line with this sequence number (counted on past 999 as the
+// spacecraft's counter wraps), its first channel varying too, CR LF ended.
+inline std::string ReportLine(int sequence) {
+  char line[80];
+  std::snprintf(line, sizeof line, "ORVA-1>APRS:T#%03d,%d,2,3,4,5,00000000\r\n", sequence % 1000,
+                sequence % 256);
+  return line;
+}
+
+struct SideFileBytes {
+  std::string raw;
+  std::string tlm;
+};
+
+// The side files a one-shot run writes for a log holding `bytes`: what any
+// other way of decoding the same lines must leave.
+inline SideFileBytes OneShotSideFiles(const std::string& bytes) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("orva-one-shot-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string log = (folder / "pass.txt").string();
+  WriteFile(log, bytes);
+  RunDecode({"--raw", "--tlm", log});
+  SideFileBytes files{ReadFile((folder / "pass.raw").string()),
+                      ReadFile((folder / "pass.tlm").string())};
+  std::filesystem::remove_all(folder);
+  return files;
 }
 
 // Records everything the run tells its face, in order.
