@@ -27,6 +27,7 @@
 #include "ui/form1.h"
 #include "ui/frame_table_model.h"
 #include "ui/frames_table_window.h"
+#include "ui/memory_reuse.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ void FollowFigures(const QString& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // As the program starts.
+  orva::KeepLargeBlocksForReuse();
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: orva-window-bench LOG\n");

@@ -9,6 +9,7 @@
 #include "ui/channel_chart.h"
 #include "ui/command_line.h"
 #include "ui/form1.h"
+#include "ui/memory_reuse.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  orva::KeepLargeBlocksForReuse();
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.OrvaDecoder"));
   const orva::CommandLine line = orva::ParseCommandLine(QCoreApplication::arguments());
