@@ -32,6 +32,7 @@
 #include "message_pane.h"
 #include "native_path.h"
 #include "station/station_log.h"
+#include "station/station_telemetry.h"
 #include "text_decoding.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -179,7 +180,12 @@ void Form1::DecodeLogFile(const QString& path) {
   latestSourceOnly_ = sourceOnly_->isChecked();
   // A named pipe or /dev/zero would hold the window for ever: only a regular
   // file is read, and the run below says what else it is.
-  if (IsRegularFile(native) && DecodeStationRun(native, settings.designator)) {
+  const bool regular = IsRegularFile(native);
+  // ORVA's run lists the log's stations as it reads it, so that a long log is
+  // read once; any other designator may be a station, whose run reads the log
+  // itself and lists them.
+  const bool orvaRun = orva::IsBuiltInOrva(settings.designator);
+  if (regular && !orvaRun && DecodeStationRun(native, settings.designator)) {
     framesTable_->SetRows({});  // the table is of ORVA's frames
     RefreshPassSummary();
     return;
@@ -192,9 +198,11 @@ void Form1::DecodeLogFile(const QString& path) {
   settings.sourceOnly = sourceOnly_->isChecked();
 
   WindowRunObserver run(pane_->lineLimit());
+  if (regular && orvaRun) run.ListStations();
   AddRunSeparator(run, path);
   const orva::RunResult result = orva::DecodeLogFile(
       native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
+  if (regular && orvaRun) RefreshStationList(run.stations());
   run.KeepLatestLines();
   // The table first, so that the frame list's first entry selects its row.
   if (result.end != orva::RunEnd::LogUnreadable) framesTable_->SetRows(run.TakeTableRows());

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "decoder/decode_run.h"
-#include "station/frame_continuity.h"
 #include "frame_table_model.h"
+#include "station/frame_continuity.h"
+#include "station/station_list.h"
 
 namespace orva {
 
@@ -56,6 +57,14 @@ class WindowRunObserver final : public orva::RunObserver {
   void AddFrame(int frameNumber) override;
   void ReportLine(long long lineNumber, std::string_view line) override;
   void ReportStored(int frameNumber, const orva::TelemetryRecord& record) override;
+  void LineRead(long long /*lineNumber*/, std::string_view line) override {
+    if (listStations_) stations_.Line(line);
+  }
+
+  // Every station with telemetry among the lines the run reads, for the
+  // designator list.
+  void ListStations() { listStations_ = true; }
+  const orva::StationList& stations() const { return stations_; }
 
   // Leaves out the lines the pane would push out at once: a run keeps up to
   // twice the pane's lines between two trims.
@@ -98,6 +107,8 @@ class WindowRunObserver final : public orva::RunObserver {
   qsizetype totalLineFeeds_ = 0;
   std::string_view reportLine_;  // the line of the report being stored, alive until then
   std::vector<FrameTableRow> tableRows_;
+  bool listStations_ = false;
+  orva::StationList stations_;
 };
 
 }  // namespace orva
