@@ -17,6 +17,7 @@
 #include "appearance.h"
 #include "channel_chart.h"
 #include "face_diagram.h"
+#include "fitting_check_box.h"
 #include "form1.h"
 #include "frame_list.h"
 #include "growing_area.h"
@@ -188,7 +189,7 @@ void Form1::buildLayout() {
   pane_->setTabChangesFocus(true);
   SetColours(pane_, FromBgr(0xE0E0E0), FromBgr(kBlack));
 
-  check1_ = Place(new QCheckBox(QStringLiteral("show all values"), inner), "Check1",
+  check1_ = Place(new FittingCheckBox(QStringLiteral("show all values"), inner), "Check1",
                   TwipsRect(8280, 8760, 1455, 195));
   inner->Follow(check1_, check1_->geometry(), {1, 0, 1, 0});
 

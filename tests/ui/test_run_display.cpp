@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -161,6 +163,17 @@ class RunDisplayTest : public QObject {
     position->setText(QStringLiteral("#2500/2500"));
     QCOMPARE(position->shownText(), position->text());
     QVERIFY(ShowsWhole(position));
+
+    // "show all values" keeps its whole label beside a style's wider indicator.
+    auto* check1 = w.find<QCheckBox>(QStringLiteral("Check1"));
+    QStyleOptionButton option;
+    option.initFrom(check1);
+    option.text = check1->text();
+    const int room =
+        check1->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check1).width();
+    const int label = QFontMetrics(check1->font()).horizontalAdvance(check1->text());
+    QVERIFY2(label <= room,
+             qPrintable(QStringLiteral("needs %1 of %2 pixels").arg(label).arg(room)));
 
     // The satellite field keeps every character and shows all of them.
     auto* field =
