@@ -55,8 +55,10 @@ void FollowSession::Step() {
     emit ended();
     return;
   }
-  // More waits: the rest comes after the window's own events.
-  if (status == LogFollower::Status::More) QTimer::singleShot(0, this, &FollowSession::Step);
+  // More waits: the rest comes after the window's own events. One timer for
+  // every next step, so that ticks and change notes during a catch-up start
+  // no second chain of steps.
+  timer_->start(status == LogFollower::Status::More ? 0 : kPollMs);
 }
 
 void FollowSession::Stop() {

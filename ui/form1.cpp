@@ -396,7 +396,8 @@ void Form1::FollowPalette() {
 void Form1::ExitProgram() {
   exiting_ = true;
   // The side files of a followed log are completed, as when --follow stops.
-  if (follow_) StopFollowing();
+  // At once, also amid a step that shows new frames: there is no later.
+  if (follow_) follow_->Stop();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }

@@ -138,7 +138,8 @@ class Form1 : public QMainWindow {
   void ApplyFollowOutput();
   void ShowFollowStatus();
   // keepView: new frames of the charted channel leave a zoomed view as it is.
-  void ShowFollowedHistory(int channel, bool keepView = false);
+  void ShowFollowedHistory(int channel, bool newFrames = false);
+  QList<ChartRow> FollowedRows(int channel) const;
   void StopFollowing();
 
   // What screen readers call the satellite label and the chart's frame.

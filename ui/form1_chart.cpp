@@ -119,7 +119,8 @@ void Form1::ToggleChartChannel(int channel) {
     const ChannelInfo& info = Channels().at(static_cast<std::size_t>(channel));
     name = QString::fromStdString(TrimmedName(info));
     unit = QString::fromStdString(info.Unit);
-    rows = HistoryRows(channel);
+    // A followed log is charted from its frames table, beyond the list.
+    rows = follow_ ? FollowedRows(channel) : HistoryRows(channel);
   }
   if (!chart_->AddChannel(std::move(rows), channel, name, unit)) {
     const QStringList units = chart_->units();

@@ -50,7 +50,8 @@ bool IsAccessKey(const QKeyEvent* key) {
 // Info window with it.
 void Form1::closeEvent(QCloseEvent* event) {
   exiting_ = true;
-  if (follow_) StopFollowing();
+  // At once, also amid a step that shows new frames: there is no later.
+  if (follow_) follow_->Stop();
   event->accept();
   QApplication::closeAllWindows();
   QCoreApplication::quit();

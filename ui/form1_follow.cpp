@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "channel_chart.h"
+#include "decoder/channel_table.h"
 #include "follow_session.h"
 #include "form1.h"
 #include "frame_table_model.h"
@@ -72,6 +73,8 @@ void Form1::FollowLog(const QString& path) {
   SetStationLayout(false);
   ClearDisplay();
   framesTable_->SetRows({});
+  stamps_.clear();
+  segments_.clear();
 
   RunSettings settings;
   settings.designator = Designator().toStdString();
@@ -130,6 +133,12 @@ void Form1::ApplyFollowOutput() {
   }
   const bool first = combo1_->count() == 0 && !frames.isEmpty();
   combo1_->addItems(frames);
+  if (!frames.isEmpty()) {
+    // The listed frames' receive times and the breaks between them, as a
+    // run's are, for the time shown, the tips and the time axis.
+    stamps_ = out.stamps();
+    segments_ = ReceptionSegments(stamps_, latestDesignator_.toStdString());
+  }
   int channel = kFirstChannel;
   for (int i = 0; i < kChannelCount; ++i) {
     if (grid_->row(i).option->isChecked()) channel = i;
@@ -149,9 +158,7 @@ void Form1::ApplyFollowOutput() {
 
 // The chart of a followed log draws every frame the table holds, also those
 // beyond the list's limit.
-void Form1::ShowFollowedHistory(int channel, bool keepView) {
-  const AxisRange shown = chart_->rowRange();
-  keepView = keepView && chart_->rowCount() > 0 && !(shown == chart_->fullRowRange());
+QList<ChartRow> Form1::FollowedRows(int channel) const {
   const auto& rows = framesTable_->model()->rows();
   const QString decimalPoint = QLocale().decimalPoint();
   QList<ChartRow> points;
@@ -164,9 +171,29 @@ void Form1::ShowFollowedHistory(int channel, bool keepView) {
       point.value = row.record.Values[static_cast<std::size_t>(channel)];
       point.data = DisplayValue(point.value, decimalPoint);
     }
+    if (row.frame >= 1 && std::size_t(row.frame) <= stamps_.size()) {
+      const FrameStamp& stamp = stamps_[std::size_t(row.frame - 1)];
+      point.segment = segments_[std::size_t(row.frame - 1)];
+      if (stamp.time) point.time = double(stamp.time->seconds) + stamp.time->nanos * 1e-9;
+    }
     points.append(std::move(point));
   }
-  chart_->SetRows(std::move(points), channel);
+  return points;
+}
+
+// newFrames: the same chart with the frames that arrived, the channels added
+// beside the first kept.
+void Form1::ShowFollowedHistory(int channel, bool newFrames) {
+  const AxisRange shown = chart_->rowRange();
+  const bool keepView = newFrames && chart_->rowCount() > 0 && !(shown == chart_->fullRowRange());
+  const QList<int> charted = newFrames ? chart_->chartedChannels() : QList<int>();
+  chart_->SetRows(FollowedRows(channel), channel);
+  for (const int extra : charted) {
+    if (extra == channel) continue;
+    const ChannelInfo& info = Channels().at(static_cast<std::size_t>(extra));
+    chart_->AddChannel(FollowedRows(extra), extra, QString::fromStdString(TrimmedName(info)),
+                       QString::fromStdString(info.Unit));
+  }
   // The user looking at a part of the pass keeps looking at it.
   if (keepView) chart_->ShowRowRange(shown);
   chart_->SetMarkedRow(combo1_->currentIndex());

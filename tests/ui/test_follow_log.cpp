@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,32 @@ class FollowLogTest : public QObject {
     ChildAppends(log, Frame(7));
     QTest::qWait(300);
     QCOMPARE(w.frameList()->count(), 6);
+  }
+
+  // A followed log's frames carry its own receive times (not those of the
+  // log opened before), the chart can run by time, and a channel added beside
+  // the first stays charted while frames arrive.
+  void followedFramesKeepTheirTimesAndAddedChannels() {
+    WindowUnderTest w;
+    w.window->show();
+    w.open(WriteFile(dir_->filePath(QStringLiteral("earlier.log")),
+                     "2020-01-01 00:00:00 ORVA-1>APRS:T#001,1,200,050,000,255,00110000\r\n"));
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.log")), Frame(1) + Frame(2));
+    w.answers.append(log);
+    w.action(QStringLiteral("MenuFollowLog"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(w.frames(), QStringList({"1", "2"}), kWaitMs);
+    QCOMPARE(w.find<QLabel>(QStringLiteral("FrameTime"))->text(),
+             QStringLiteral("2026-12-13 04:10:01 UTC"));
+    QVERIFY(w.chart()->timeAxisAction()->isEnabled());
+
+    constexpr int kTempLaser = 2;
+    QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("Option1_%1").arg(kTempLaser)),
+                      Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(w.chart()->chartedChannels(), (QList<int>{1, kTempLaser}));
+    ChildAppends(log, Frame(3));
+    QTRY_COMPARE_WITH_TIMEOUT(w.chart()->rowCount(), 3, kWaitMs);
+    QCOMPARE(w.chart()->chartedChannels(), (QList<int>{1, kTempLaser}));
+    w.action(QStringLiteral("MenuStopFollow"))->trigger();
   }
 
   // Following the same log again shows the whole pass once more, while the
