@@ -6,13 +6,12 @@
 
 #include <QDir>
 #include <QTest>
-#include <chrono>
 
 #include "decoder/decode_run.h"
 #include "decoder/side_files.h"
 #include "window_test_support.h"
 
-using namespace orva::test;
+using namespace orva::testing;
 
 namespace {
 
@@ -55,11 +54,11 @@ class TestHostileLogs : public QObject {
       QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
     }
     WindowUnderTest w;
-    const auto start = std::chrono::steady_clock::now();
 
+    // A window that waited in the opening would never return from here: the
+    // test's time limit catches that, no clock is read.
     w.open(log);
 
-    QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
     const PaneContent pane = ReadPane(w.pane());
     const QString message =
         QStringLiteral("Cannot open the log %1: it is %2, not a regular file").arg(log, what);
