@@ -19,7 +19,10 @@ void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::stri
                         "left untouched."
                   : std::string("Cannot write the ") + kind + " file " + path + ": " +
                         file.errorText()));
+    return;
   }
+  // Such as where an earlier archive was set aside for the fresh one.
+  if (!file.note().empty()) message_(file.note());
 }
 
 void StationSideFiles::Open(const std::string& logPath, bool standardInput,

@@ -71,5 +71,19 @@ TEST(StationFollow, TheCsvHeaderComesWithTheFirstRowAndAMissingLogIsWaitedFor) {
   EXPECT_EQ(follow.Stop(SIGINT), 0);
 }
 
+// A station's follower starts fresh side files and says where the earlier
+// ones went.
+TEST(StationFollow, TheEarlierArchiveIsSetAsideAndNamed) {
+  TempDir dir;
+  const std::string log = dir / "aprs.txt";
+  WriteFile(log, "W1ABC-11>APRS:T#001,1\n");
+  WriteFile(dir / "aprs.raw", "earlier\r\n");
+  FollowProcess follow({"--station", "W1ABC-11", "--follow", "--raw", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.WaitForStderr("aprs.raw.before-"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_EQ(testing::ReadFile(dir / "aprs.raw"), "W1ABC-11>APRS:T#001,1\r\n");
+}
+
 }  // namespace
 }  // namespace orva
