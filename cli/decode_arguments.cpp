@@ -194,6 +194,8 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
     const char* name;
   };
   const Clash clashes[] = {
+      // A station's archive is its own RAW and TLM files, not daily ones.
+      {!options.settings.archiveDir.empty(), "--archive-dir"},
       {options.settings.designator != RunSettings().designator, "--satellite"},
       {options.settings.showAll, "--show-all"},
       {options.allFrames, "--all-frames"},

@@ -219,6 +219,8 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
            {{"--stations", "--follow", kLog}, "--stations and --follow cannot be used"},
            {{"--station", "X", "--follow", kLog, kLog}, "--follow takes a single LOG"},
            {{"--station", "X", "--follow", "-"}, "--follow needs a log file"},
+           {{"--station", "X", "--follow", "--archive-dir", "/tmp", kLog},
+            "--station and --archive-dir cannot be used"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
        }) {
     const CommandResult r = RunDecode(c.args);
