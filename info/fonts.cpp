@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QFontInfo>
 #include <QStringList>
 
 namespace orva {
@@ -29,6 +30,10 @@ QFont CourierFont(qreal points) {
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(PixelsForPoints(points));
   return font;
+}
+
+int PixelSizeOf(const QFont& font) {
+  return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
 }
 
 }  // namespace orva

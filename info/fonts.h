@@ -13,4 +13,11 @@ QFont MsSansSerif(qreal points, bool bold = false);
 // Mono is the fallback. Sized in pixels like MsSansSerif.
 QFont CourierFont(qreal points);
 
+// How far a box's text may shrink to fit the box under a wider style: below
+// this a text no longer reads well on a desktop screen (about 6 pt).
+constexpr int kSmallestReadablePixelSize = 8;
+
+// The font's size in pixels, also where it was given in points.
+int PixelSizeOf(const QFont& font);
+
 }  // namespace orva

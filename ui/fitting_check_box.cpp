@@ -1,24 +1,14 @@
 #include "fitting_check_box.h"
 
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
 
+#include "info/fonts.h"
+
 namespace orva {
-
-namespace {
-
-// Below this a label no longer reads well on a desktop screen (about 6 pt).
-constexpr int kSmallestPixelSize = 8;
-
-int PixelSizeOf(const QFont& font) {
-  return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-}
-
-}  // namespace
 
 FittingCheckBox::FittingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
 
@@ -34,7 +24,7 @@ void FittingCheckBox::Refit() {
   const QFont base = parentWidget() != nullptr ? parentWidget()->font() : QFont();
   const int largest = PixelSizeOf(base);
   QFont font = base;
-  for (int size = largest; size >= std::min(largest, kSmallestPixelSize); --size) {
+  for (int size = largest; size >= std::min(largest, kSmallestReadablePixelSize); --size) {
     font.setPixelSize(size);
     if (LabelFits(font)) break;
   }

@@ -1,12 +1,13 @@
 #include "value_box.h"
 
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <cmath>
+
+#include "info/fonts.h"
 
 namespace orva {
 
@@ -15,15 +16,9 @@ namespace {
 // Qt's line edit keeps this much room on either side of its text, inside
 // the style's contents rectangle.
 constexpr int kInnerMargin = 2;
-// Below this the digits no longer read well on a desktop screen (about 6 pt).
-constexpr int kSmallestPixelSize = 8;
 const QMargins kUsualMargins(0, 0, 0, 0);
 // Takes back Qt's inner room: the text may reach the style's contents edge.
 const QMargins kTightMargins(-kInnerMargin, 0, -kInnerMargin, 0);
-
-int PixelSizeOf(const QFont& font) {
-  return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-}
 
 }  // namespace
 
@@ -58,7 +53,7 @@ void ValueBox::Refit() {
   fitting_ = true;
   const QFont base = parentWidget() != nullptr ? parentWidget()->font() : QFont();
   const int largest = PixelSizeOf(base);
-  const int smallest = std::min(largest, kSmallestPixelSize);
+  const int smallest = std::min(largest, kSmallestReadablePixelSize);
 
   QFont font = base;
   QMargins margins = kTightMargins;
