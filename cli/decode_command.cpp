@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "distinct_files.h"
 #include "exit_status.h"
 #include "follow_log.h"
+#include "live_output.h"
 #include "live_stdin.h"
 #include "messages.h"
 #include "row_writer.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr const char* kStoppedText =
     "stopped by a signal: standard input was decoded up to that point";
+// After a stop, the last rows of a live feed are written for at most this long.
+constexpr std::chrono::milliseconds kStopOutput{300};
 
 int OutputFailed(std::FILE* err, int error) {
   PrintMessage(err, std::string("cannot write the output: ") + std::strerror(error));
@@ -74,8 +78,7 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   if (live) runSettings.numberPastLimit = true;
   // A receiver's feed cannot be read again: the side files are its archive
   // and are added to, never replaced.
-  DecodeSession session(log, runSettings, state, observer,
-                        live ? ArchiveFiles() : DiskFiles());
+  DecodeSession session(log, runSettings, state, observer, live ? ArchiveFiles() : DiskFiles());
   const bool open = log == kStandardInput ? session.Open(STDIN_FILENO) : session.Open();
   if (!open) return session.Finish();
   std::optional<StdinStop> stop;
@@ -174,6 +177,28 @@ std::string BeyondLimitText(long long beyond) {
                         "--all-frames lists them");
 }
 
+// Writes the rows of a live feed that were held until their lines were in the
+// side files. A stop signal that comes while the reader of the rows is not
+// reading ends the rows: the reader gets no more, which is no failure of the
+// run, as every line read is in the side files. After the stop the last rows
+// get until `deadline`. False when the output failed.
+bool ShowHeldRows(RowWriter& rows, LiveOutput& output,
+                  std::optional<LiveOutput::Clock::time_point> deadline = {}) {
+  if (rows.failed() || rows.dropped()) return !rows.failed();
+  switch (output.Write(rows.buffer(), deadline)) {
+    case LiveOutput::Result::Written:
+      return true;
+    case LiveOutput::Result::Stopped:
+    case LiveOutput::Result::TimedOut:
+      rows.Drop();
+      return true;
+    case LiveOutput::Result::Failed:
+      rows.Fail(output.error());
+      return false;
+  }
+  return true;
+}
+
 int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   RunSettings settings = options.settings;
   settings.numberPastLimit = options.allFrames;
@@ -186,18 +211,30 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
   RowObserver observer(err, rows, settings.showAll);
   Outcome outcome;
   bool header = false;
+  // Standard output as a live feed's rows need it; made when one starts.
+  std::optional<LiveOutput> liveOutput;
   for (const std::string& log : options.logs) {
     if (several) observer.SetContext(log + ": ");
     rows.SetLog(log);
+    bool live = false;
     const RunResult result = DecodeOne(
         log, settings, *state, observer,
-        [&](bool live) {
+        [&](bool isLive) {
+          live = isLive;
           if (!header) rows.Header();
           header = true;
+          if (!live) return;
+          rows.Flush();  // a failure is kept, and ends the feed at its first wait
+          if (!liveOutput) liveOutput.emplace(out, &StdinStop::stopped);
           // Shown only once their lines are in the side files.
-          rows.HoldRows(live);
+          rows.HoldRows(true);
         },
-        [&] { return rows.Flush(); });
+        [&] { return ShowHeldRows(rows, *liveOutput); });
+    if (live && liveOutput) {
+      std::optional<LiveOutput::Clock::time_point> deadline;
+      if (StdinStop::stopped()) deadline = LiveOutput::Clock::now() + kStopOutput;
+      ShowHeldRows(rows, *liveOutput, deadline);
+    }
     rows.HoldRows(false);
     outcome.Add(result);
     if (result.end == RunEnd::ShowAllSlot) {

@@ -23,7 +23,11 @@ constexpr int kWaitSliceMs = 1000;
 
 }  // namespace
 
-LiveOutput::LiveOutput(std::FILE* out, StopSignals& stop) : out_(out), stop_(stop) {
+LiveOutput::LiveOutput(std::FILE* out, StopSignals& stop) : LiveOutput(out, nullptr) {
+  stop_ = &stop;
+}
+
+LiveOutput::LiveOutput(std::FILE* out, bool (*stopped)()) : out_(out), stopped_(stopped) {
   fd_ = out_ ? ::fileno(out_) : -1;
   struct stat info {};
   regular_ = fd_ < 0 || (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode));
@@ -51,14 +55,15 @@ LiveOutput::Result LiveOutput::WaitForRoom(std::optional<Clock::time_point> dead
     }
     // After a stop, only the deadline counts: the last rows get their chance.
     pollfd fds[2] = {{own_.valid() ? own_.get() : fd_, POLLOUT, 0},
-                     {deadline ? -1 : stop_.fd(), POLLIN, 0}};
+                     {deadline || !stop_ ? -1 : stop_->fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
+    if (ready < 0 && errno != EINTR) {
       error_ = errno;
       return Result::Failed;
     }
-    if ((fds[1].revents & POLLIN) && stop_.Check()) return Result::Stopped;
+    if (!deadline && stopped_ && stopped_()) return Result::Stopped;
+    if (ready < 0) continue;
+    if ((fds[1].revents & POLLIN) && stop_->Check()) return Result::Stopped;
     // An error or hang-up is left to the write, which says what it is.
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return Result::Written;
   }

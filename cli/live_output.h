@@ -19,6 +19,9 @@ class LiveOutput {
   enum class Result { Written, Stopped, TimedOut, Failed };
 
   LiveOutput(std::FILE* out, StopSignals& stop);
+  // For a run whose stop signals have handlers of their own, which interrupt
+  // the wait: `stopped` says whether one came.
+  LiveOutput(std::FILE* out, bool (*stopped)());
   ~LiveOutput();
   LiveOutput(const LiveOutput&) = delete;
   LiveOutput& operator=(const LiveOutput&) = delete;
@@ -37,7 +40,8 @@ class LiveOutput {
   Result WaitForRoom(std::optional<Clock::time_point> deadline);
 
   std::FILE* out_;
-  StopSignals& stop_;
+  StopSignals* stop_ = nullptr;
+  bool (*stopped_)() = nullptr;
   int fd_ = -1;
   UniqueFd own_;  // fd_'s file opened anew, non-blocking; none when that failed
   bool regular_ = true;

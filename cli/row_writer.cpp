@@ -23,7 +23,7 @@ void RowWriter::Header() {
 }
 
 void RowWriter::Row(long long frame, const TelemetryRecord& record) {
-  if (failed_) return;
+  if (failed_ || dropped_) return;
   const RowSource row{frame, log_, lineNumber_, line_, &record, &zone_};
   if (format_ == Format::Csv) {
     AppendCsvRow(buffer_, columns_, row);
@@ -36,7 +36,7 @@ void RowWriter::Row(long long frame, const TelemetryRecord& record) {
 }
 
 void RowWriter::WriteOut() {
-  if (!failed_ && !buffer_.empty() &&
+  if (!failed_ && !dropped_ && !buffer_.empty() &&
       std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
     failed_ = true;
     error_ = errno;
@@ -44,9 +44,20 @@ void RowWriter::WriteOut() {
   buffer_.clear();
 }
 
+void RowWriter::Drop() {
+  dropped_ = true;
+  buffer_.clear();
+}
+
+void RowWriter::Fail(int error) {
+  if (!failed_) error_ = error != 0 ? error : EIO;
+  failed_ = true;
+  buffer_.clear();
+}
+
 bool RowWriter::Flush() {
   WriteOut();
-  if (!failed_ && (std::fflush(out_) != 0 || std::ferror(out_))) {
+  if (!failed_ && !dropped_ && (std::fflush(out_) != 0 || std::ferror(out_))) {
     failed_ = true;
     error_ = errno;
   }

@@ -34,6 +34,11 @@ class RowWriter {
   bool Flush();
   bool failed() const { return failed_; }
   int error() const { return error_; }
+  // The rows from now on go nowhere: the reader stopped reading, and the run
+  // was stopped (Drop), or the output failed with `error` (Fail).
+  void Drop();
+  void Fail(int error);
+  bool dropped() const { return dropped_; }
   // In --follow the run writes the rows itself once their lines are in the
   // side files: Row then only collects them here (until Flush).
   void HoldRows(bool hold = true) { holdRows_ = hold; }
@@ -53,6 +58,7 @@ class RowWriter {
   std::string_view line_;
   std::string buffer_;
   bool failed_ = false;
+  bool dropped_ = false;
   int error_ = 0;
   bool holdRows_ = false;
 };

@@ -102,6 +102,24 @@ class FollowProcess {
     }
   }
 
+  // Feeds standard input without waiting for the child to read it; the
+  // write blocks only when the pipe is full.
+  bool FeedStdin(const std::string& bytes) {
+    return ::write(in_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Whether the child still leaves some of standard input unread after `wait`,
+  // as it does while it waits for the reader of its rows.
+  bool StdinStaysUnread(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      int unread = 0;
+      if (::ioctl(in_, FIONREAD, &unread) != 0 || unread == 0) return false;
+      if (std::chrono::steady_clock::now() > deadline) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   // The feed ends, as when the receiver writing into the pipe exits.
   void CloseStdin() {
     if (in_ >= 0) ::close(in_);

@@ -83,6 +83,36 @@ TEST(LiveStdin, AReaderThatGoesAwayEndsTheRunWithAMessage) {
   EXPECT_EQ(ReadFile(dir / "stdin.raw"), ReportLine(1) + ReportLine(2));
 }
 
+// A stop signal while the reader of the rows has stopped reading (a paused
+// pager) ends the run as a stop, not as a failed output, and at once: the
+// reader gets no more rows, and every line read is in the side files.
+TEST(LiveStdin, AStopWhileTheReaderPausesEndsTheRunAsStopped) {
+  TempDir dir;
+  FollowProcess run(SideDirArgs(dir, {"-"}), true);
+  EXPECT_TRUE(run.NextRow().starts_with("frame,"));
+  // Rows that nobody reads fill the pipe, until the run waits for room and
+  // leaves its input unread.
+  std::string fed;
+  int sequence = 0;
+  bool waiting = false;
+  while (!waiting && sequence < 5000) {
+    std::string batch;
+    for (int i = 0; i < 100; ++i) batch += ReportLine(++sequence);
+    ASSERT_TRUE(run.FeedStdin(batch));
+    fed += batch;
+    waiting = run.StdinStaysUnread(std::chrono::milliseconds(500));
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(run.Stop(SIGTERM), 0);
+  const std::string err = run.Stderr();
+  EXPECT_NE(err.find("stopped by a signal"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot write the output"), std::string::npos) << err;
+  const std::string raw = ReadFile(dir / "stdin.raw");
+  EXPECT_FALSE(raw.empty());
+  EXPECT_TRUE(fed.starts_with(raw));
+  EXPECT_TRUE(raw.ends_with("\r\n"));
+}
+
 // Side files already there hold an earlier feed: they are added to, never
 // emptied, and the TLM header is not written a second time. An earlier run
 // killed in the middle of a line left a fragment, which keeps its bytes and
