@@ -155,6 +155,23 @@ void SideFile::Stall(std::size_t kept) {
 
 void SideFile::BeginLongLine() {
   longLineStart_ = handedOver_ + pending_.size();
+  longLineLost_ = false;
+}
+
+void SideFile::LoseLongLine() {
+  longLineLost_ = true;
+  if (longLineStart_ >= handedOver_) {
+    pending_.resize(longLineStart_ - handedOver_);
+    return;
+  }
+  // Its start reached the file before the disk filled: taken out again, so
+  // the archive holds no part of a line (cutting a file needs no room).
+  pending_.clear();
+  if (!file_->Truncate(longLineStart_)) {
+    Fail(file_->errorText());
+    return;
+  }
+  handedOver_ = longLineStart_;
 }
 
 void SideFile::AppendLongLinePart(std::string_view bytes) {
@@ -165,18 +182,28 @@ void SideFile::AppendLongLinePart(std::string_view bytes) {
     replaying_ = false;
     replayMismatch_ = true;
   }
+  if (longLineLost_) return;
+  if (stalled_ && pending_.size() + bytes.size() + 2 > holdLimit_) {
+    LoseLongLine();
+    return;
+  }
   pending_.append(bytes);
   if (pending_.size() >= kFlushSize) WriteThrough();
 }
 
 void SideFile::EndLongLine() {
   if (!file_) return;
+  if (longLineLost_) {
+    ++droppedLines_;
+    return;
+  }
   pending_.append("\r\n");
   if (pending_.size() >= kFlushSize) WriteThrough();
 }
 
 void SideFile::DropLongLine() {
   if (!file_) return;
+  if (longLineLost_) return;  // not the run's line after all: nothing was lost
   if (longLineStart_ >= handedOver_) {
     pending_.resize(longLineStart_ - handedOver_);
     return;

@@ -156,6 +156,7 @@ class SideFile {
  private:
   void Fail(std::string why);
   void Stall(std::size_t kept);
+  void LoseLongLine();
   bool FillReplayBuffer();
 
   std::unique_ptr<OutputFile> file_;
@@ -163,6 +164,9 @@ class SideFile {
   std::string pending_;         // complete lines not yet handed to the file
   std::size_t handedOver_ = 0;  // bytes handed to the file so far
   std::size_t longLineStart_ = 0;
+  // The long line now coming did not fit in memory while the disk was full:
+  // its bytes are left out, and it counts as one line lost.
+  bool longLineLost_ = false;
   std::string error_;
   bool failed_ = false;
   bool unsynced_ = false;  // bytes reached the file since the last Sync

@@ -150,6 +150,36 @@ TEST(ArchiveHold, HeldLinesAreWrittenWhenThereIsRoomAndTheExcessIsCounted) {
   EXPECT_EQ(files.written, "one\r\ntwo\r\nfour\r\n");
 }
 
+// A line too long for memory is no exception to the limit: while the disk
+// is full it is left out whole and counted, and the lines around it are kept.
+// A long line that turns out not to be the run's loses nothing.
+TEST(ArchiveHold, ALongLineBeyondTheLimitIsLeftOutWhole) {
+  FullDiskFiles files;
+  SideFile file;
+  ASSERT_TRUE(file.Open(files, "pass.raw"));
+  file.SetHoldLimit(16);
+  file.AppendLine("one");
+  file.WriteThrough();
+  ASSERT_TRUE(file.stalled());
+  file.BeginLongLine();
+  for (int i = 0; i < 4; ++i) file.AppendLongLinePart("abcdef");
+  file.EndLongLine();
+  file.BeginLongLine();
+  for (int i = 0; i < 4; ++i) file.AppendLongLinePart("ghijkl");
+  file.DropLongLine();
+  file.AppendLine("two");
+  EXPECT_EQ(file.TakeDroppedLines(), 1);
+
+  files.full = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (file.stalled() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    file.WriteThrough();
+  }
+  EXPECT_TRUE(file.Finish());
+  EXPECT_EQ(files.written, "one\r\ntwo\r\n");
+}
+
 // Any other failure still ends the file at once.
 TEST(ArchiveHold, OnlyAFullDiskIsWaitedOut) {
   class Broken final : public OutputFileFactory {
