@@ -158,7 +158,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   ++result_.linesRead;
   ++fileLine_;
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
-  observer_.LineRead(result_.linesRead, line);
+  observer_.LineRead(fileLine_, line);
   // A byte-order mark (an editor's, or one of several logs put together) is
   // no part of the line's timestamp or sender; the RAW file keeps it.
   std::string_view text = line;
@@ -181,10 +181,15 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   const std::string_view report = p > 0 ? text.substr(p - 1) : std::string_view();
   // An archive taken up again may already hold the line: it is written once,
   // and after a restart its row is not shown twice.
-  const bool inTlm = p > 0 && tlm_.Replay(report);
-  const bool inRaw = raw_.Replay(line);
+  bool inTlm = p > 0 && tlm_.Replay(report);
+  bool inRaw = raw_.Replay(line);
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) && SwitchDayIfDue()) {
+    // A follower stopped just after midnight may have left the line in the
+    // new day's files already.
+    inTlm = p > 0 && tlm_.Replay(report);
+    inRaw = raw_.Replay(line);
+  }
   const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
-  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm))) SwitchDayIfDue();
   if (p > 0) {
     TakeReport(text, report, shown);
     if (!inTlm) tlm_.AppendLine(report);
@@ -286,7 +291,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
 void DecodeSession::FinishLongLine() {
   inLongLine_ = false;
   LongLine& line = long_;
-  observer_.LineRead(result_.linesRead, line.head);
+  observer_.LineRead(fileLine_, line.head);
   std::string_view text = line.head;
   unsigned long long bytes = line.bytes;
   if (text.starts_with(kByteOrderMark)) {

@@ -100,9 +100,10 @@ class RunObserver {
   // Comes just before ReportStored: the line the report stands in and its
   // 1-based number in the log.
   virtual void ReportLine(long long /*lineNumber*/, std::string_view /*line*/) {}
-  // Every line the run reads, with its 1-based number, before the designator
-  // or the time range is looked at (a line too long to be held: its first
-  // kLongLineHead bytes). For faces that choose lines by rules of their own.
+  // Every line the run reads, with its 1-based number in the file it is read
+  // from (as for ReportLine), before the designator or the time range is
+  // looked at (a line too long to be held: its first kLongLineHead bytes).
+  // For faces that choose lines by rules of their own.
   virtual void LineRead(long long /*lineNumber*/, std::string_view /*line*/) {}
   // The lines that follow are read from this file (a follower reading a
   // rotated log's files one after another); their numbers count from its start.
@@ -182,7 +183,8 @@ class DecodeSession {
   void ReportArchiveHold();
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;
-  void SwitchDayIfDue();
+  // True when the daily files changed.
+  bool SwitchDayIfDue();
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;

@@ -60,9 +60,9 @@ std::string UtcDay(std::chrono::system_clock::time_point now) {
 }
 
 // Daily files change at midnight UTC, with the first line received after it.
-void DecodeSession::SwitchDayIfDue() {
+bool DecodeSession::SwitchDayIfDue() {
   const std::string today = Today();
-  if (today == day_) return;
+  if (today == day_) return false;
   for (SideFile* file : {&tlm_, &raw_}) {
     file->SyncToDisk();
     file->Finish();
@@ -77,6 +77,7 @@ void DecodeSession::SwitchDayIfDue() {
   rawReported_ = raw_.failed();
   stallReported_[0] = stallReported_[1] = false;
   mismatchReported_[0] = mismatchReported_[1] = false;
+  return true;
 }
 
 void DecodeSession::ContinueNumbering(long long frame) {

@@ -206,21 +206,30 @@ std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
     return std::nullopt;
   }
   const RunSettings& settings = session_.settings();
-  // The record belongs to whoever writes the side files now; this run will
-  // go on without them.
-  for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
-    if (!record) continue;
-    const std::string files = filesOf(record->day);
+  // Whether the side files (those of the record's day) hold at least what the
+  // record says they do. Nullopt when another run writes them now: the record
+  // is theirs, and this run goes on without them.
+  auto fits = [&](const ArchiveRecord& record) -> std::optional<bool> {
+    const std::string files = filesOf(record.day);
     if ((settings.writeRaw && LockedByAnother(RawPathFor(files))) ||
         (settings.writeTlm && LockedByAnother(TlmPathFor(files)))) {
       return std::nullopt;
     }
     raw = SizeOf(RawPathFor(files));
     tlm = SizeOf(TlmPathFor(files));
-    if (settings.writeRaw && (record->raw < 0 || record->raw > raw)) continue;
-    if (settings.writeTlm && (record->tlm < 0 || record->tlm > tlm)) continue;
+    return !(settings.writeRaw && (record.raw < 0 || record.raw > raw)) &&
+           !(settings.writeTlm && (record.tlm < 0 || record.tlm > tlm));
+  };
+  for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
+    if (!record) continue;
+    const std::optional<bool> fit = fits(*record);
+    if (!fit) return std::nullopt;
+    if (!*fit) continue;
     start = {true, static_cast<std::size_t>(std::max(0LL, record->raw)),
              static_cast<std::size_t>(std::max(0LL, record->tlm)), record->day};
+    // Until this run's first sync, a power cut would leave the side files as
+    // the last sync found them: that record stays the synced one.
+    if (state.synced && fits(*state.synced).value_or(false)) takenUpSynced_ = state.synced;
     return record;
   }
   observer_.Notice("The follower's record " + statePath +
@@ -279,6 +288,7 @@ void LogFollower::OpenState() {
     return;
   }
   archiveState_ = {};
+  archiveState_.synced = takenUpSynced_;
   RecordState(true);
 }
 

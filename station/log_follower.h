@@ -146,6 +146,9 @@ class LogFollower {
   off_t sizeWhenReplaced_ = 0;
   ArchiveStateFile stateFile_;
   ArchiveState archiveState_;
+  // The synced record of the follower taken up after, while it still fits the
+  // side files; none for fresh ones.
+  std::optional<ArchiveRecord> takenUpSynced_;
 };
 
 }  // namespace orva

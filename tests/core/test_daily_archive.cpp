@@ -8,6 +8,7 @@
 
 #include "decoder/side_files.h"
 #include "follow_process.h"
+#include "station/archive_state.h"
 #include "station/log_follower.h"
 #include "test_support.h"
 
@@ -80,6 +81,74 @@ TEST(DailyArchive, LinesGoToTheFilesOfTheDayTheyWereReceived) {
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"),
             Header() + Report(2).substr(12) + "\r\n" + Report(3).substr(12) + "\r\n");
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
+}
+
+// A power cut just after midnight: the record on the disk is the one synced
+// before it, in the old day's files, while the new day's files already hold
+// the line received after midnight. Started again, the follower finds that
+// line there and does not write it twice.
+TEST(DailyArchive, AFollowerCutOffJustAfterMidnightWritesNoLineTwice) {
+  TempDir dir;
+  system_clock::time_point now = kBeforeMidnight;
+  WriteFile(dir / "rx.log", Report(1) + "\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    run.follower->Finish();
+  }
+  // What the cut-off follower had written after midnight, past its record.
+  testing::Append(dir / "rx.log", Report(2) + "\r\n");
+  WriteFile(dir / "archive/2026-12-14.raw", Report(2) + "\r\n");
+  WriteFile(dir / "archive/2026-12-14.tlm", Header() + Report(2).substr(12) + "\r\n");
+
+  now += std::chrono::seconds(7);
+  testing::Append(dir / "rx.log", Report(3) + "\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    run.follower->Finish();
+  }
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), Report(2) + "\r\n" + Report(3) + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"),
+            Header() + Report(2).substr(12) + "\r\n" + Report(3).substr(12) + "\r\n");
+}
+
+// A follower taken up after an earlier one keeps that one's synced record
+// until its own first sync, also while it is still comparing lines the
+// archive already holds: a power cut meanwhile must find a record that fits.
+TEST(DailyArchive, TheEarlierSyncedRecordIsKeptUntilTheFirstSync) {
+  TempDir dir;
+  system_clock::time_point now = kBeforeMidnight;
+  WriteFile(dir / "rx.log", Report(1) + "\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    run.follower->Finish();
+  }
+  const std::string statePath = ArchiveStatePath(dir / "archive/archive");
+  ArchiveState before;
+  ASSERT_EQ(ReadArchiveState(statePath, before, nullptr), StateRead::Read);
+  ASSERT_TRUE(before.synced);
+  // Lines the earlier follower archived after its last record.
+  for (int i = 2; i <= 3; ++i) {
+    testing::Append(dir / "rx.log", Report(i) + "\r\n");
+    testing::Append(dir / "archive/2026-12-13.raw", Report(i) + "\r\n");
+    testing::Append(dir / "archive/2026-12-13.tlm", Report(i).substr(12) + "\r\n");
+  }
+  DailyRun run(dir, now);
+  ASSERT_EQ(run.follower->Step(1), LogFollower::Status::Opened);
+  run.follower->Step(1);  // the first held line compared: no sync can claim it yet
+  run.follower->Step(1);
+  ArchiveState during;
+  ASSERT_EQ(ReadArchiveState(statePath, during, nullptr), StateRead::Read);
+  ASSERT_TRUE(during.synced);
+  // The earlier one, or this follower's own if it synced meanwhile.
+  EXPECT_GE(during.synced->raw, before.synced->raw);
+  EXPECT_GE(during.synced->offset, before.synced->offset);
+  run.follower->Finish();
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"),
+            Report(1) + "\r\n" + Report(2) + "\r\n" + Report(3) + "\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "follow_process.h"
@@ -69,6 +70,22 @@ TEST(StationFollow, TheCsvHeaderComesWithTheFirstRowAndAMissingLogIsWaitedFor) {
   EXPECT_EQ(follow.NextRow(), "frame,Vbat,Heater");
   EXPECT_EQ(follow.NextRow(), "1,1,1");
   EXPECT_EQ(follow.Stop(SIGINT), 0);
+}
+
+// After a rotation the line numbers count in the file each line is read
+// from, as ORVA's rows do.
+TEST(StationFollow, LineNumbersCountInEachFileOfARotation) {
+  TempDir dir;
+  const std::string log = dir / "aprs.txt";
+  WriteFile(log, "K1XX>APRS:hello\nW1ABC-11>APRS:T#001,1\n");
+  FollowProcess follow({"--station", "W1ABC-11", "--follow", "--format", "jsonl", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("{\"frame\":1,\"line\":2,"));
+  std::filesystem::rename(log, dir / "aprs.txt.1");
+  WriteFile(log, "W1ABC-11>APRS:T#003,3\n");
+  Append(dir / "aprs.txt.1", "W1ABC-11>APRS:T#002,2\n");
+  EXPECT_TRUE(follow.NextRow().starts_with("{\"frame\":2,\"line\":3,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("{\"frame\":3,\"line\":1,"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
 }
 
 // A station's follower starts fresh side files and says where the earlier
