@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 
 #include "station/log_follower.h"
 #include "window_run_observer.h"
@@ -67,9 +68,23 @@ void FollowSession::Stop() {
   timer_->stop();
   if (notes_ != nullptr) notes_->setEnabled(false);
   if (!follower_->readFailed()) {
+    // The user asked to stop: what arrived is decoded for a short while, not
+    // a whole catch-up of a long log with the window frozen meanwhile.
+    const auto until = std::chrono::steady_clock::now() + stopDrain_;
+    bool cut = false;
     while (follower_->ReadSome(kStepLines)) {
+      if (std::chrono::steady_clock::now() > until) {
+        cut = true;
+        break;
+      }
     }
-    follower_->TakeHeldLine();
+    if (cut) {
+      observer_->Notice(
+          "Following stopped before the end of the log: the rest of it was not "
+          "read, and its side files hold the lines up to there.\n");
+    } else {
+      follower_->TakeHeldLine();
+    }
   }
   follower_->Finish();
   emit arrived();

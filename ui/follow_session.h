@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "decoder/decode_run.h"
@@ -32,10 +33,14 @@ class FollowSession : public QObject {
   ~FollowSession() override;
 
   void Start();
-  // Decodes what the log holds by now, takes a last line without its line
-  // end as a line, completes the side files and gives the end-of-run messages.
+  // Decodes what the log holds by now (for a short while at most: the rest of
+  // a long catch-up is left unread, and a message says so), takes a last line
+  // without its line end as a line, completes the side files and gives the
+  // end-of-run messages.
   void Stop();
   bool active() const { return active_; }
+  // How long Stop goes on decoding; tests shorten it.
+  void SetStopDrain(std::chrono::milliseconds drain) { stopDrain_ = drain; }
   // What arrived since the window last took it.
   WindowRunObserver& output() { return *observer_; }
 
@@ -53,6 +58,7 @@ class FollowSession : public QObject {
   QTimer* timer_ = nullptr;
   QSocketNotifier* notes_ = nullptr;
   bool active_ = false;
+  std::chrono::milliseconds stopDrain_{300};
 };
 
 }  // namespace orva

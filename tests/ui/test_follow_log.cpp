@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ui/follow_session.h"
 #include "ui/frame_table_model.h"
 #include "ui/frames_table_window.h"
+#include "ui/window_run_observer.h"
 #include "window_test_support.h"
 
 using namespace orva::testing;
@@ -183,6 +186,35 @@ class FollowLogTest : public QObject {
   }
 
   // Opening another log ends the following first.
+  // Stopping amid a long catch-up leaves the rest of the log unread instead
+  // of holding the window until all of it is decoded; the pane says so, and
+  // the RAW file holds whole lines up to there, which a later follow goes on
+  // after.
+  void stopAmidACatchUpLeavesTheRestUnread() {
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i) bytes += Frame(i % 1000);
+    const QString log = WriteFile(dir_->filePath(QStringLiteral("long.log")), bytes);
+    orva::RunSettings settings;
+    settings.designator = "ORVA-1";
+    settings.writeRaw = true;
+    auto state = std::make_unique<orva::DecoderState>();
+    orva::FollowSession session(log.toStdString(), settings, *state, 1000);
+    session.SetStopDrain(std::chrono::milliseconds(0));
+    session.Start();
+    session.Stop();
+    QString pane;
+    for (const orva::PanePiece& piece : session.output().pieces()) pane += piece.text;
+    QVERIFY2(pane.contains(QStringLiteral("Following stopped before the end of the log")),
+             qPrintable(pane.right(400)));
+    QFile raw(dir_->filePath(QStringLiteral("long.raw")));
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray archived = raw.readAll();
+    QVERIFY(!archived.isEmpty());
+    QVERIFY(archived.size() < bytes.size());
+    QVERIFY(bytes.startsWith(archived));
+    QVERIFY(archived.endsWith("\r\n"));
+  }
+
   void openingALogStopsFollowing() {
     const QString log = WriteFile(dir_->filePath(QStringLiteral("pass.log")), Frame(1));
     WindowUnderTest w;
