@@ -236,8 +236,23 @@ TEST(FollowResume, AnUnusableRecordNeitherEmptiesNorDoublesTheArchive) {
   }
 }
 
-// Rotations at least half a second apart, two of them within the time the
-// follower waits for a renamed file's writer: every file is read in turn.
+// Whether the process holds the file at `path` open; waits for it a while.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Two rotations within the time the follower waits for a renamed file's
+// writer, the second once the follower has seen the first: every file is
+// read in turn.
 TEST(FollowRotation, TwoRotationsInQuickSuccessionSkipNoFile) {
   TempDir dir;
   const std::string log = dir / "pass.txt";
@@ -248,7 +263,8 @@ TEST(FollowRotation, TwoRotationsInQuickSuccessionSkipNoFile) {
 
   std::filesystem::rename(log, dir / "pass.txt.1");
   WriteFile(log, Reports(3, 4));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // The follower has seen the new file once it holds it open.
+  EXPECT_TRUE(HoldsOpen(follow.pid(), log));
   std::filesystem::rename(dir / "pass.txt.1", dir / "pass.txt.2");
   std::filesystem::rename(log, dir / "pass.txt.1");
   Append(dir / "pass.txt.1", ReportLine(5));
