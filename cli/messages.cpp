@@ -20,6 +20,13 @@ void PrintMessage(std::FILE* err, std::string_view text) {
   std::fflush(err);
 }
 
+void PrintOwnMessage(std::FILE* err, std::string_view text) {
+  std::fwrite(kPrefix.data(), 1, kPrefix.size(), err);
+  std::fwrite(text.data(), 1, text.size(), err);
+  std::fputc('\n', err);
+  std::fflush(err);
+}
+
 void StderrObserver::Message(std::string_view text) {
   // A run puts a follow-up message on a line of its own with a leading line
   // feed; here every message is a line of its own anyway.

@@ -28,5 +28,8 @@ class StderrObserver : public RunObserver {
 
 // One message line on stderr in orva-decode's voice.
 void PrintMessage(std::FILE* err, std::string_view text);
+// The same for text of the program's own, which needs no making safe: it
+// allocates nothing, so it still works when memory has run out.
+void PrintOwnMessage(std::FILE* err, std::string_view text);
 
 }  // namespace orva

@@ -8,6 +8,7 @@
 
 #include "cli/decode_command.h"
 #include "cli/exit_status.h"
+#include "cli/messages.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // The side files in the making are given up on the way here; the earlier
     // ones were never touched.
-    std::fputs("orva-decode: out of memory; side files were left as they were\n", stderr);
+    orva::PrintOwnMessage(stderr, "out of memory; side files were left as they were");
     return orva::kExitSideFile;
   }
 }

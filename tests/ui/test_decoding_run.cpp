@@ -331,6 +331,20 @@ class DecodingRunTest : public QObject {
     QVERIFY2(pane.text.mid(red).startsWith(QLatin1Char('2')), qPrintable(pane.text.mid(red)));
   }
 
+  // A run that finds no frame leaves no satellite of an earlier run in the
+  // label: it names the latest run's satellite, or none.
+  void aLogWithoutFramesClearsTheLabel() {
+    WindowUnderTest w;
+    auto* label = w.find<QLabel>(QStringLiteral("Label3"));
+    w.open(WriteFile(dir_->filePath(QStringLiteral("one.txt")),
+                     "ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n"));
+    QCOMPARE(label->text(), QStringLiteral("ORVA-1"));
+    w.find<QComboBox>(QStringLiteral("Combo2"))->setCurrentIndex(1);
+    w.open(WriteFile(dir_->filePath(QStringLiteral("none.txt")), "W1AW>APRS:hello\r\n"));
+    QCOMPARE(w.frames(), QStringList());
+    QCOMPARE(label->text(), QString());
+  }
+
   // "Reload" decodes the latest log again with the settings as they are
   // now, without the dialog; before any log it is off.
   void reloadTakesTheCurrentSettings() {
