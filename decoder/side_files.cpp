@@ -158,14 +158,13 @@ void SideFile::BeginLongLine() {
   longLineLost_ = false;
 }
 
-void SideFile::LoseLongLine() {
-  longLineLost_ = true;
+// Takes the long line's bytes out again, from memory or from the file (its
+// start may have reached the file; cutting a file needs no room on the disk).
+void SideFile::CutLongLine() {
   if (longLineStart_ >= handedOver_) {
     pending_.resize(longLineStart_ - handedOver_);
     return;
   }
-  // Its start reached the file before the disk filled: taken out again, so
-  // the archive holds no part of a line (cutting a file needs no room).
   pending_.clear();
   if (!file_->Truncate(longLineStart_)) {
     Fail(file_->errorText());
@@ -184,7 +183,9 @@ void SideFile::AppendLongLinePart(std::string_view bytes) {
   }
   if (longLineLost_) return;
   if (stalled_ && pending_.size() + bytes.size() + 2 > holdLimit_) {
-    LoseLongLine();
+    // The archive holds no part of a line: all of it is lost.
+    longLineLost_ = true;
+    CutLongLine();
     return;
   }
   pending_.append(bytes);
@@ -204,16 +205,7 @@ void SideFile::EndLongLine() {
 void SideFile::DropLongLine() {
   if (!file_) return;
   if (longLineLost_) return;  // not the run's line after all: nothing was lost
-  if (longLineStart_ >= handedOver_) {
-    pending_.resize(longLineStart_ - handedOver_);
-    return;
-  }
-  pending_.clear();
-  if (!file_->Truncate(longLineStart_)) {
-    Fail(file_->errorText());
-    return;
-  }
-  handedOver_ = longLineStart_;
+  CutLongLine();
 }
 
 void SideFile::SyncToDisk() {

@@ -156,7 +156,7 @@ class SideFile {
  private:
   void Fail(std::string why);
   void Stall(std::size_t kept);
-  void LoseLongLine();
+  void CutLongLine();
   bool FillReplayBuffer();
 
   std::unique_ptr<OutputFile> file_;

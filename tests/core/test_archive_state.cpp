@@ -122,6 +122,15 @@ class FullDiskFiles final : public OutputFileFactory {
   std::string written;
 };
 
+// Tries the stalled file again until the held lines went out.
+void WriteOnceThereIsRoom(SideFile& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (file.stalled() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    file.WriteThrough();
+  }
+}
+
 TEST(ArchiveHold, HeldLinesAreWrittenWhenThereIsRoomAndTheExcessIsCounted) {
   FullDiskFiles files;
   SideFile file;
@@ -138,11 +147,7 @@ TEST(ArchiveHold, HeldLinesAreWrittenWhenThereIsRoomAndTheExcessIsCounted) {
 
   files.full = false;
   // Tried again only after a pause, so a full disk is not hammered.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (file.stalled() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    file.WriteThrough();
-  }
+  WriteOnceThereIsRoom(file);
   EXPECT_FALSE(file.stalled());
   EXPECT_EQ(files.written, "one\r\ntwo\r\n");
   file.AppendLine("four");
@@ -171,11 +176,7 @@ TEST(ArchiveHold, ALongLineBeyondTheLimitIsLeftOutWhole) {
   EXPECT_EQ(file.TakeDroppedLines(), 1);
 
   files.full = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (file.stalled() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    file.WriteThrough();
-  }
+  WriteOnceThereIsRoom(file);
   EXPECT_TRUE(file.Finish());
   EXPECT_EQ(files.written, "one\r\ntwo\r\n");
 }

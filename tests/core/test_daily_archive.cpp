@@ -52,6 +52,13 @@ struct DailyRun {
   std::unique_ptr<LogFollower> follower;
 };
 
+// A follower started at `now`, reading what the log holds, then stopped.
+void FollowOnce(const TempDir& dir, system_clock::time_point& now) {
+  DailyRun run(dir, now);
+  run.Decode();
+  run.follower->Finish();
+}
+
 TEST(DailyArchive, LinesGoToTheFilesOfTheDayTheyWereReceived) {
   TempDir dir;
   system_clock::time_point now = kBeforeMidnight;
@@ -72,11 +79,7 @@ TEST(DailyArchive, LinesGoToTheFilesOfTheDayTheyWereReceived) {
   // Started again later that day: the day's files go on, nothing twice.
   now += std::chrono::hours(5);
   testing::Append(dir / "rx.log", Report(3) + "\r\n");
-  {
-    DailyRun run(dir, now);
-    run.Decode();
-    run.follower->Finish();
-  }
+  FollowOnce(dir, now);
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), Report(2) + "\r\n" + Report(3) + "\r\n");
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"),
             Header() + Report(2).substr(12) + "\r\n" + Report(3).substr(12) + "\r\n");
@@ -91,11 +94,7 @@ TEST(DailyArchive, AFollowerCutOffJustAfterMidnightWritesNoLineTwice) {
   TempDir dir;
   system_clock::time_point now = kBeforeMidnight;
   WriteFile(dir / "rx.log", Report(1) + "\r\n");
-  {
-    DailyRun run(dir, now);
-    run.Decode();
-    run.follower->Finish();
-  }
+  FollowOnce(dir, now);
   // What the cut-off follower had written after midnight, past its record.
   testing::Append(dir / "rx.log", Report(2) + "\r\n");
   WriteFile(dir / "archive/2026-12-14.raw", Report(2) + "\r\n");
@@ -103,11 +102,7 @@ TEST(DailyArchive, AFollowerCutOffJustAfterMidnightWritesNoLineTwice) {
 
   now += std::chrono::seconds(7);
   testing::Append(dir / "rx.log", Report(3) + "\r\n");
-  {
-    DailyRun run(dir, now);
-    run.Decode();
-    run.follower->Finish();
-  }
+  FollowOnce(dir, now);
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), Report(2) + "\r\n" + Report(3) + "\r\n");
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"),
@@ -121,11 +116,7 @@ TEST(DailyArchive, TheEarlierSyncedRecordIsKeptUntilTheFirstSync) {
   TempDir dir;
   system_clock::time_point now = kBeforeMidnight;
   WriteFile(dir / "rx.log", Report(1) + "\r\n");
-  {
-    DailyRun run(dir, now);
-    run.Decode();
-    run.follower->Finish();
-  }
+  FollowOnce(dir, now);
   const std::string statePath = ArchiveStatePath(dir / "archive/archive");
   ArchiveState before;
   ASSERT_EQ(ReadArchiveState(statePath, before, nullptr), StateRead::Read);
