@@ -10,38 +10,19 @@
 
 #include "line_fields.h"
 #include "line_reader.h"
+#include "plural.h"
 #include "report_parser.h"
 
 namespace orva {
 namespace {
 
-bool IsSameFile(const struct stat& log, const std::string& path) {
-  struct stat other {};
-  return ::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
-         other.st_ino == log.st_ino;
-}
-
 // Opens one side file unless its name is the log's own; every problem becomes
 // one message and the run goes on without the file.
 void OpenSideFile(SideFile& file, const char* kind, const std::string& path, const struct stat& log,
                   OutputFileFactory& files, RunObserver& observer) {
-  if (IsSameFile(log, path)) {
-    observer.Message(std::string("The ") + kind + " file was not written: its name " + path +
-                     " is the log itself, which is left untouched.\n");
-    file.Refuse(path, "its name is the log itself");
-    return;
-  }
-  if (!file.Open(files, path)) {
-    if (file.errorText() == kSideFileLocked) {
-      observer.Message(std::string("The ") + kind + " file " + path +
-                       " was not written: another run is writing it, so it was left untouched.\n");
-      return;
-    }
-    observer.Message(std::string("Cannot write the ") + kind + " file " + path + ": " +
-                     file.errorText() + "\n");
-    return;
-  }
-  if (!file.note().empty()) observer.Notice(file.note());
+  const SideFileOpening opening = OpenRunSideFile(file, kind, path, log, files);
+  if (!opening.problem.empty()) observer.Message(opening.problem + "\n");
+  if (!opening.note.empty()) observer.Notice(opening.note);
 }
 
 // A line that an archive taken up again already holds is not written twice.
@@ -54,10 +35,7 @@ bool Archive(SideFile& file, std::string_view line) {
 void ReportFailure(SideFile& file, const char* kind, bool& reported, RunObserver& observer) {
   if (!file.failed() || reported) return;
   reported = true;
-  observer.Message(
-      std::string("Writing the ") + kind + " file " + file.path() + " failed: " + file.errorText() +
-      (file.writesThrough() ? "; it holds only the lines written before.\n"
-                            : "; any earlier file of that name was left as it was.\n"));
+  observer.Message(SideFileFailureText(file, kind) + "\n");
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -72,16 +50,13 @@ bool LooksLikeUtf16(std::string_view firstLine) {
   return sample.size() >= 8 && static_cast<std::size_t>(zeros) * 3 >= sample.size();
 }
 
-std::string Plural(long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 DecodeSession::DecodeSession(std::string logPath, RunSettings settings, DecoderState& state,
                              RunObserver& observer, OutputFileFactory& files)
     : logPath_(std::move(logPath)),
       settings_(std::move(settings)),
+      range_(settings_.since, settings_.until, settings_.zone),
       state_(state),
       observer_(observer),
       files_(files) {}
@@ -141,11 +116,7 @@ bool DecodeSession::OpenLogged(int openError) {
 }
 
 bool DecodeSession::InRange(std::string_view line) {
-  if (const std::string_view time = LineTime(line); !time.empty()) {
-    if (std::optional<UtcTime> utc = LogTimeToUtc(time, settings_.zone)) lastTime_ = utc;
-  }
-  const bool in = lastTime_ && (!settings_.since || *settings_.since <= *lastTime_) &&
-                  (!settings_.until || *lastTime_ < *settings_.until);
+  const bool in = range_.Line(line);
   if (!in) ++result_.linesOutOfRange;
   return in;
 }
@@ -163,7 +134,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   // no part of the line's timestamp or sender; the RAW file keeps it.
   std::string_view text = line;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if ((settings_.since || settings_.until) && !InRange(text)) return;
+  if (!InRange(text)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || text.find(designator) == std::string_view::npos) {
     if (result_.reports == 0) NoteOtherSpacecraft(text);
@@ -300,7 +271,7 @@ void DecodeSession::FinishLongLine() {
   }
   const std::string_view designator = settings_.designator;
   bool accepted = line.named;
-  if ((settings_.since || settings_.until) && !InRange(text)) {
+  if (!InRange(text)) {
     accepted = false;
   } else if (!accepted) {
     if (result_.reports == 0) NoteOtherSpacecraft(text);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "log_time.h"
+#include "received_range.h"
 #include "record_store.h"
 #include "side_files.h"
 #include "unique_fd.h"
@@ -191,6 +192,7 @@ class DecodeSession {
 
   std::string logPath_;
   RunSettings settings_;
+  ReceivedRange range_;  // --since and --until
   DecoderState& state_;
   RunObserver& observer_;
   OutputFileFactory& files_;
@@ -201,7 +203,6 @@ class DecodeSession {
   bool tlmReported_ = false;
   bool rawReported_ = false;
   bool anyShowAllReport_ = false;
-  std::optional<UtcTime> lastTime_;  // the latest time a line started with
   long long frameNumber_ = 0;
   long long fileLine_ = 0;  // the line's number in the file it is read from
   std::optional<ArchiveStart> archiveStart_;

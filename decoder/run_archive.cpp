@@ -5,15 +5,9 @@
 #include <ctime>
 
 #include "decode_run.h"
+#include "plural.h"
 
 namespace orva {
-namespace {
-
-std::string Plural(long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
 
 // A full disk stops an archive only for a while: the user hears when it
 // stopped, when it went on and what (if anything) was lost in between; and

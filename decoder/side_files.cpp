@@ -235,4 +235,36 @@ void SideFile::Fail(std::string why) {
   pending_.clear();
 }
 
+SideFileOpening OpenRunSideFile(SideFile& file, const char* kind, const std::string& path,
+                                const struct stat& log, OutputFileFactory& files) {
+  struct stat other {};
+  if (::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
+      other.st_ino == log.st_ino) {
+    file.Refuse(path, "its name is the log itself");
+    return {std::string("The ") + kind + " file was not written: its name " + path +
+                " is the log itself, which is left untouched.",
+            {}};
+  }
+  if (!file.Open(files, path)) {
+    if (file.errorText() == kSideFileLocked) {
+      return {std::string("The ") + kind + " file " + path +
+                  " was not written: another run is writing it, so it was left untouched.",
+              {}};
+    }
+    return {std::string("Cannot write the ") + kind + " file " + path + ": " + file.errorText(),
+            {}};
+  }
+  // Such as where an earlier archive was set aside for a fresh one.
+  return {{}, file.note()};
+}
+
+std::string SideFileFailureText(const SideFile& file, const char* kind) {
+  return std::string("Writing the ") + kind + " file " + file.path() +
+         " failed: " + file.errorText() +
+         // A file written under a temporary name is never put in place when it
+         // failed.
+         (file.writesThrough() ? "; it holds only the lines written before."
+                               : "; any earlier file of that name was left as it was.");
+}
+
 }  // namespace orva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -184,5 +186,18 @@ class SideFile {
   long long droppedLines_ = 0;
   std::size_t holdLimit_ = kHoldLimit;
 };
+
+// Opening one side file of a run over a log: what the user should hear of it.
+struct SideFileOpening {
+  std::string problem;  // the run goes on without the file
+  std::string note;     // the file is open; something happened on the way
+};
+// Opens `file` at `path` unless that name is the log itself (`log` is its
+// stat), which a run never overwrites. kind: "RAW" or "TLM". The texts are
+// lines without their line end.
+SideFileOpening OpenRunSideFile(SideFile& file, const char* kind, const std::string& path,
+                                const struct stat& log, OutputFileFactory& files);
+// What to tell the user of a side file that failed while it was written.
+std::string SideFileFailureText(const SideFile& file, const char* kind);
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "decoder/frame_rows.h"
+#include "decoder/plural.h"
 #include "decoder/safe_text.h"
 #include "log_stats.h"
 
@@ -116,10 +117,6 @@ void ChannelsText(TextOut& t, const SourceStats& s) {
     }
     t.out += "  " + info.Unit + "\n";
   }
-}
-
-std::string Plural(long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // JSON pieces.

@@ -4,25 +4,9 @@ namespace orva {
 
 void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::string& path,
                                const struct stat& log) {
-  struct stat other {};
-  if (::stat(path.c_str(), &other) == 0 && other.st_dev == log.st_dev &&
-      other.st_ino == log.st_ino) {
-    message_(std::string("The ") + kind + " file was not written: its name " + path +
-             " is the log itself, which is left untouched.");
-    file.Refuse(path, "its name is the log itself");
-    return;
-  }
-  if (!file.Open(files_, path)) {
-    message_((file.errorText() == kSideFileLocked
-                  ? std::string("The ") + kind + " file " + path +
-                        " was not written: another run is writing it, so it was "
-                        "left untouched."
-                  : std::string("Cannot write the ") + kind + " file " + path + ": " +
-                        file.errorText()));
-    return;
-  }
-  // Such as where an earlier archive was set aside for the fresh one.
-  if (!file.note().empty()) message_(file.note());
+  const SideFileOpening opening = OpenRunSideFile(file, kind, path, log, files_);
+  if (!opening.problem.empty()) message_(opening.problem);
+  if (!opening.note.empty()) message_(opening.note);
 }
 
 void StationSideFiles::Open(const std::string& logPath, bool standardInput,
@@ -49,12 +33,7 @@ void StationSideFiles::ReportFailures() {
   auto report = [&](SideFile& file, const char* kind, bool& reported) {
     if (!file.failed() || reported) return;
     reported = true;
-    message_(std::string("Writing the ") + kind + " file " + file.path() +
-             " failed: " + file.errorText() +
-             // A file written under a temporary name is never put in place
-             // when it failed.
-             (file.writesThrough() ? "; it holds only the lines written before."
-                                   : "; any earlier file of that name was left as it was."));
+    message_(SideFileFailureText(file, kind));
   };
   report(tlm_, "TLM", tlmReported_);
   report(raw_, "RAW", rawReported_);
