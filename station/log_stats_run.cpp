@@ -1,6 +1,5 @@
 #include "log_stats_run.h"
 
-#include "decoder/line_reader.h"
 
 namespace orva {
 
@@ -39,16 +38,7 @@ LogSummary SummariseLog(const std::string& log, RunSettings settings,
   // The decoder keeps 2,500 frames with their reports: too big for the stack.
   auto state = std::make_unique<DecoderState>();
   SummaryObserver observer(*summary.stats, summary.messages);
-  DecodeSession session(log, settings, *state, observer);
-  if (!session.Open()) {
-    summary.run = session.Finish();
-    return summary;
-  }
-  LineReader reader(session.logDescriptor());
-  std::string_view line;
-  while (reader.Next(line)) session.Line(line, reader.lineContinues());
-  if (reader.error() != 0) session.ReadFailed(reader.error());
-  summary.run = session.Finish();
+  summary.run = DecodeLogFile(log, settings, *state, observer);
   return summary;
 }
 
