@@ -16,19 +16,25 @@ std::optional<QString> WindowRunObserver::satelliteLabel() const {
   return LogText(label_);
 }
 
-QString& WindowRunObserver::PieceFor(quint32 bgr) {
-  if (pieces_.empty() || pieces_.back().bgr != bgr) pieces_.push_back({QString(), bgr});
-  return pieces_.back().text;
+PanePiece& WindowRunObserver::PieceFor(quint32 bgr) {
+  if (pieces_.empty() || pieces_.back().bgr != bgr || pieces_.back().lineFeeds >= kPieceLines) {
+    pieces_.push_back({QString(), bgr, 0});
+  }
+  return pieces_.back();
+}
+
+void WindowRunObserver::CountLineFeeds(PanePiece& piece, qsizetype added) {
+  piece.lineFeeds += added;
+  lineFeeds_ += added;
+  totalLineFeeds_ += added;
 }
 
 void WindowRunObserver::Separator(bool newLineFirst, const QString& text) {
-  QString& piece = PieceFor(kSeparatorColour);
-  const qsizetype feeds = newLineFirst ? 2 : 1;
-  if (newLineFirst) piece.append(QLatin1Char('\n'));
-  piece.append(text);
-  piece.append(QLatin1Char('\n'));
-  lineFeeds_ += feeds;
-  totalLineFeeds_ += feeds;
+  PanePiece& piece = PieceFor(kSeparatorColour);
+  if (newLineFirst) piece.text.append(QLatin1Char('\n'));
+  piece.text.append(text);
+  piece.text.append(QLatin1Char('\n'));
+  CountLineFeeds(piece, newLineFirst ? 2 : 1);
 }
 
 void WindowRunObserver::EchoLine(std::string_view line) {
@@ -38,7 +44,8 @@ void WindowRunObserver::EchoLine(std::string_view line) {
 // `line` is the whole line or, for a very long one, at least its first
 // kLineBytesShown bytes and one more.
 void WindowRunObserver::EchoLongLine(std::string_view line, unsigned long long bytes) {
-  QString& text = PieceFor(kEchoColour);
+  PanePiece& piece = PieceFor(kEchoColour);
+  QString& text = piece.text;
   if (bytes <= kLineBytesShown) {
     AppendLogText(text, line);
   } else {
@@ -54,9 +61,8 @@ void WindowRunObserver::EchoLongLine(std::string_view line, unsigned long long b
     text.append(QStringLiteral(" \u2026 (%1 more bytes)").arg(bytes - keep));
   }
   text.append(QLatin1Char('\n'));
-  ++lineFeeds_;
-  ++totalLineFeeds_;
-  if (lineLimit_ > 0 && lineFeeds_ > 2 * qsizetype(lineLimit_)) DropOldLines();
+  CountLineFeeds(piece, 1);
+  if (lineLimit_ > 0 && lineFeeds_ > lineLimit_ + kPieceLines) DropOldLines();
 }
 
 void WindowRunObserver::Message(std::string_view text) {
@@ -68,12 +74,10 @@ void WindowRunObserver::Notice(std::string_view text) {
 }
 
 void WindowRunObserver::AppendText(quint32 bgr, std::string_view text) {
-  QString& piece = PieceFor(bgr);
-  const qsizetype before = piece.size();
-  AppendLogText(piece, text);
-  const qsizetype added = QStringView(piece).mid(before).count(QLatin1Char('\n'));
-  lineFeeds_ += added;
-  totalLineFeeds_ += added;
+  PanePiece& piece = PieceFor(bgr);
+  const qsizetype before = piece.text.size();
+  AppendLogText(piece.text, text);
+  CountLineFeeds(piece, QStringView(piece.text).mid(before).count(QLatin1Char('\n')));
 }
 
 void WindowRunObserver::ClearFrameList() {
@@ -106,20 +110,28 @@ void WindowRunObserver::ReportStored(int frameNumber, const TelemetryRecord& rec
 }
 
 // Keeps the text behind the (lineLimit + 1)-th line feed from the end: the
-// latest lineLimit whole lines and whatever follows the last line feed.
+// latest lineLimit whole lines and whatever follows the last line feed. The
+// pieces before the cut leave whole; the one it falls in loses its front.
 void WindowRunObserver::DropOldLines() {
-  qsizetype toSkip = lineLimit_ + 1;
-  for (auto piece = pieces_.end(); piece != pieces_.begin();) {
-    --piece;
-    QString& text = piece->text;
-    for (qsizetype i = text.size(); i-- > 0;) {
-      if (text[i] != QLatin1Char('\n') || --toSkip > 0) continue;
-      text.remove(0, i + 1);
-      pieces_.erase(pieces_.begin(), piece);
-      lineFeeds_ = lineLimit_;
-      return;
-    }
+  qsizetype excess = lineFeeds_ - lineLimit_;
+  if (excess <= 0) return;
+  auto piece = pieces_.begin();
+  while (piece != pieces_.end() && piece->lineFeeds < excess) {
+    excess -= piece->lineFeeds;
+    ++piece;
   }
+  if (piece != pieces_.end()) {
+    QString& text = piece->text;
+    qsizetype cut = 0;
+    for (qsizetype feeds = 0; feeds < excess; ++cut) {
+      if (text[cut] == QLatin1Char('\n')) ++feeds;
+    }
+    text.remove(0, cut);
+    piece->lineFeeds -= excess;
+    if (text.isEmpty()) ++piece;
+  }
+  pieces_.erase(pieces_.begin(), piece);
+  lineFeeds_ = lineLimit_;
 }
 
 }  // namespace orva

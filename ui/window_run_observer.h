@@ -18,6 +18,7 @@ namespace orva {
 struct PanePiece {
   QString text;
   quint32 bgr = 0;
+  qsizetype lineFeeds = 0;  // in text
 };
 
 // Collects what a decoding run tells the window. The window handles no event
@@ -41,6 +42,11 @@ class WindowRunObserver final : public orva::RunObserver {
   // there were; the side files keep every byte.
   static constexpr std::size_t kLineBytesShown = 64 * 1024;
   static_assert(kLineBytesShown < orva::kLongLineHead);
+  // The text is kept in pieces of at most this many lines, so that old lines
+  // leave as whole pieces: no string of the run's whole text is ever moved,
+  // and none grows big enough to be mapped afresh (and its pages faulted in)
+  // at every run.
+  static constexpr qsizetype kPieceLines = 4096;
 
   explicit WindowRunObserver(int lineLimit) : lineLimit_(lineLimit) {}
 
@@ -67,7 +73,7 @@ class WindowRunObserver final : public orva::RunObserver {
   const orva::StationList& stations() const { return stations_; }
 
   // Leaves out the lines the pane would push out at once: a run keeps up to
-  // twice the pane's lines between two trims.
+  // kPieceLines more than the pane's lines between two trims.
   void KeepLatestLines() {
     if (lineLimit_ > 0 && lineFeeds_ > qsizetype(lineLimit_)) DropOldLines();
   }
@@ -91,7 +97,8 @@ class WindowRunObserver final : public orva::RunObserver {
   qsizetype lineFeeds() const { return totalLineFeeds_; }
 
  private:
-  QString& PieceFor(quint32 bgr);
+  PanePiece& PieceFor(quint32 bgr);
+  void CountLineFeeds(PanePiece& piece, qsizetype added);
   void AppendText(quint32 bgr, std::string_view text);
   void DropOldLines();
 

@@ -217,6 +217,13 @@ class MessagePaneTest : public QObject {
       run.Message("a\nb\nc\n");
       lines(1, 9)(run);
     });
+    // More lines than the run keeps in pieces beyond the limit: whole pieces
+    // leave during the run, one of another colour among them.
+    QTest::newRow("pieces beyond the limit") << 3000 << RunScript([&](orva::RunObserver& run) {
+      lines(1, 4000)(run);
+      run.Message("a message\nof two lines\n");
+      lines(4001, 9000)(run);
+    });
   }
 
   void runOutputMatchesLineByLineInsertion() {
@@ -245,6 +252,7 @@ class MessagePaneTest : public QObject {
     pane.AppendColoredText(QStringLiteral("earlier run\n"), kBlue);
     WindowRunObserver collected(limit);
     script(collected);
+    collected.KeepLatestLines();  // as the window does before it takes them
     for (const orva::PanePiece& piece : collected.pieces()) {
       pane.AppendColoredText(piece.text, orva::FromBgr(piece.bgr));
     }
@@ -255,7 +263,7 @@ class MessagePaneTest : public QObject {
     QCOMPARE(got.colours, want.colours);
     qsizetype held = 0;
     for (const orva::PanePiece& piece : collected.pieces()) held += piece.text.count('\n');
-    QVERIFY(held <= 2 * limit + 3);
+    QVERIFY(held <= limit);
   }
 
   void logBytesAreShownAsUtf8OrLatin1_data() {
