@@ -9,13 +9,6 @@
 namespace orva {
 namespace {
 
-constexpr int kModulus = 1000;
-
-bool SameTime(const std::optional<UtcTime>& a, const std::optional<UtcTime>& b) {
-  if (!a || !b) return !a && !b;
-  return !(*a < *b) && !(*b < *a);
-}
-
 // A gap a frame opened: whether it is still open once every report is in
 // decides whether frames were lost before that frame (a late report may fill
 // it: 100 101 103 102 loses nothing).
@@ -26,11 +19,10 @@ struct OpenedGap {
 };
 
 bool StillOpen(const OpenedGap& opened, const PassSummary& pass) {
-  // A gap that later reports filled in part keeps its time and lives on as
-  // the numbers still missing inside it.
+  // A gap that later reports filled in part lives on as the numbers still
+  // missing inside it, under its own number.
   return std::any_of(pass.gaps.begin(), pass.gaps.end(), [&](const SequenceGap& g) {
-    const int offset = (g.first - opened.gap.first + kModulus) % kModulus;
-    return SameTime(g.time, opened.gap.time) && offset < opened.gap.count && g.count > 0;
+    return g.opened == opened.gap.opened && g.count > 0;
   });
 }
 

@@ -101,7 +101,7 @@ void SequenceTracker::Step(int n, const std::optional<UtcTime>& time) {
   } else {
     const int first = (head_ + 1) % kModulus;
     pass.missing += d - 1;
-    pass.gaps.push_back({first, d - 1, time});
+    pass.gaps.push_back({first, d - 1, time, ++gapsOpened_});
     for (int k = 0; k < d - 1; ++k) {
       const auto m = static_cast<std::size_t>((first + k) % kModulus);
       missing_[m] = true;
@@ -125,7 +125,7 @@ void SequenceTracker::FillLate(int n, PassSummary& pass) {
   for (auto gap = pass.gaps.rbegin(); gap != pass.gaps.rend(); ++gap) {
     const int offset = (n - gap->first + kModulus) % kModulus;
     if (offset >= gap->count) continue;
-    const SequenceGap after{(n + 1) % kModulus, gap->count - offset - 1, gap->time};
+    const SequenceGap after{(n + 1) % kModulus, gap->count - offset - 1, gap->time, gap->opened};
     gap->count = offset;
     auto at = gap.base();  // just after *gap
     if (after.count > 0) at = pass.gaps.insert(at, after);

@@ -20,6 +20,10 @@ struct SequenceGap {
   int first = 0;
   int count = 0;
   std::optional<UtcTime> time;  // when the report after the gap was received
+  // Which gap of its tracker this is, counted from 1; the pieces a late report
+  // leaves of it keep the number. The same numbers may go missing again
+  // after a wrap, and a log without times tells the two apart by this alone.
+  long long opened = 0;
 };
 struct SequenceDuplicate {
   int number = 0;
@@ -81,6 +85,7 @@ class SequenceTracker {
   void FillLate(int n, PassSummary& pass);
 
   long long passGap_;
+  long long gapsOpened_ = 0;
   std::vector<PassSummary> passes_;
   std::optional<UtcTime> lastTime_;
   int head_ = -1;  // the highest number of the current pass, counting across wraps

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoSpacecraftOneGap", "ORVA", "1:500 2:010 1:501 2:013 1:502", {0, 0, 0, 1, 1}},
         Case{"Empty", "ORVA-1", "", {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// In a log without times, a gap a late report filled is not taken for the
+// same numbers missing again a thousand reports later.
+TEST(ReceptionSegmentsWrap, AFilledGapIsNotTheSameNumbersMissingAfterAWrap) {
+  std::string words = "100@- 102@- 101@-";
+  for (int n = 103; n <= 1100; ++n) {
+    char word[8];
+    std::snprintf(word, sizeof word, " %03d@-", n % 1000);
+    words += word;
+  }
+  words += " 102@- 103@-";  // 101 lost this time
+  const std::vector<int> segments = ReceptionSegments(Frames(words), "ORVA-1");
+  ASSERT_EQ(segments.size(), 1003u);
+  EXPECT_EQ(segments[1], 0);
+  EXPECT_EQ(segments[segments.size() - 3], 0);
+  EXPECT_EQ(segments[segments.size() - 2], 1);
+  EXPECT_EQ(segments.back(), 1);
+}
 
 TEST(FrameStampTest, ReadsSenderSequenceAndTime) {
   const FrameStamp stamp = StampOf("2026-12-13 04:26:33 ORVA-1>APRS,ARISS:T#042,1,2,3,4,5,00000000",
