@@ -28,7 +28,9 @@ void DecodeSession::ReportArchiveHold() {
       observer_.Message("The " + kind + " archive " + file.path() +
                         " stopped: " + file.errorText() +
                         "; its lines are held in memory (up to 64 MB) until there is room.\n");
-    } else if (!file.stalled() && stallReported_[i] && !file.failed()) {
+    } else if (!file.stalled() && stallReported_[i] && !file.failed() && !file.losingLongLine()) {
+      // (A long line left out while the disk was full is counted at its end:
+      // the message waits for it.)
       stallReported_[i] = false;
       const long long lost = file.TakeDroppedLines();
       observer_.Message("The " + kind + " archive " + file.path() +

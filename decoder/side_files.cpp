@@ -196,6 +196,7 @@ void SideFile::EndLongLine() {
   if (!file_) return;
   if (longLineLost_) {
     ++droppedLines_;
+    longLineLost_ = false;
     return;
   }
   pending_.append("\r\n");
@@ -204,7 +205,10 @@ void SideFile::EndLongLine() {
 
 void SideFile::DropLongLine() {
   if (!file_) return;
-  if (longLineLost_) return;  // not the run's line after all: nothing was lost
+  if (longLineLost_) {
+    longLineLost_ = false;  // not the run's line after all: nothing was lost
+    return;
+  }
   CutLongLine();
 }
 

@@ -123,6 +123,9 @@ class SideFile {
   bool holding() const { return stalled_ || !pending_.empty(); }
   // Lines that did not fit in memory while stalled, since the last call.
   long long TakeDroppedLines() { return std::exchange(droppedLines_, 0); }
+  // A long line is being left out for want of room; whether it is lost is
+  // known at its end (End counts it, Drop does not).
+  bool losingLongLine() const { return longLineLost_; }
   void SetHoldLimit(std::size_t bytes) { holdLimit_ = bytes; }
   // What opening the file did that the user should hear of.
   const std::string& note() const { return note_; }

@@ -168,7 +168,12 @@ TEST(ArchiveHold, ALongLineBeyondTheLimitIsLeftOutWhole) {
   ASSERT_TRUE(file.stalled());
   file.BeginLongLine();
   for (int i = 0; i < 4; ++i) file.AppendLongLinePart("abcdef");
+  // Until its end it is not known whether the line is lost: the run waits
+  // with its "resumed" message meanwhile.
+  EXPECT_TRUE(file.losingLongLine());
+  EXPECT_EQ(file.TakeDroppedLines(), 0);
   file.EndLongLine();
+  EXPECT_FALSE(file.losingLongLine());
   file.BeginLongLine();
   for (int i = 0; i < 4; ++i) file.AppendLongLinePart("ghijkl");
   file.DropLongLine();
