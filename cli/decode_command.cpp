@@ -230,7 +230,7 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
           rows.HoldRows(true);
         },
         [&] { return ShowHeldRows(rows, *liveOutput); });
-    if (live && liveOutput) {
+    if (live) {
       std::optional<LiveOutput::Clock::time_point> deadline;
       if (StdinStop::stopped()) deadline = LiveOutput::Clock::now() + kStopOutput;
       ShowHeldRows(rows, *liveOutput, deadline);

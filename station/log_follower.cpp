@@ -186,8 +186,8 @@ std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
                                   : UtcDay(settings.clock ? settings.clock()
                                                           : std::chrono::system_clock::now()));
   };
-  long long raw = SizeOf(RawPathFor(filesOf({})));
-  long long tlm = SizeOf(TlmPathFor(filesOf({})));
+  const long long raw = SizeOf(RawPathFor(filesOf({})));
+  const long long tlm = SizeOf(TlmPathFor(filesOf({})));
   const std::string kept =
       "the side files are kept, and only the lines they do not already hold are added.\n";
   ArchiveState state;
@@ -215,10 +215,10 @@ std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
         (settings.writeTlm && LockedByAnother(TlmPathFor(files)))) {
       return std::nullopt;
     }
-    raw = SizeOf(RawPathFor(files));
-    tlm = SizeOf(TlmPathFor(files));
-    return !(settings.writeRaw && (record.raw < 0 || record.raw > raw)) &&
-           !(settings.writeTlm && (record.tlm < 0 || record.tlm > tlm));
+    const long long rawSize = SizeOf(RawPathFor(files));
+    const long long tlmSize = SizeOf(TlmPathFor(files));
+    return !(settings.writeRaw && (record.raw < 0 || record.raw > rawSize)) &&
+           !(settings.writeTlm && (record.tlm < 0 || record.tlm > tlmSize));
   };
   for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
     if (!record) continue;

@@ -1,6 +1,5 @@
 #include "log_stats_run.h"
 
-
 namespace orva {
 
 namespace {
