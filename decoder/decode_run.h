@@ -78,6 +78,7 @@ struct RunResult {
   long long fieldsNotCarried = 0;
   long long linesOutOfRange = 0;  // skipped for since and until
   bool readFailed = false;        // the log stopped short with a read error
+  bool logChanged = false;        // the log shrank or was replaced while it was read
   bool sideFileFailed = false;    // a side file asked for is missing or incomplete
 };
 
@@ -139,6 +140,11 @@ class DecodeSession {
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
   int logDescriptor() const { return logFd_.get(); }
+  // After a one-shot run read `bytesRead` bytes of a log file to its end:
+  // whether the log shrank (truncated, rewritten) or another file took its
+  // name meanwhile. Its lines are then a mix of two files, so the earlier side
+  // files are kept and the run ends as a side file that failed.
+  void CheckLogKept(long long bytesRead);
   const RunSettings& settings() const { return settings_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
