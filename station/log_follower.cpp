@@ -23,7 +23,8 @@ constexpr milliseconds kCalmPoll{1000};
 // once more this long after the last line.
 constexpr milliseconds kSyncInterval{3000};
 // A renamed log is read on until it has not grown for kRotationQuiet after its
-// successor appeared, and never longer than kRotationGrace.
+// successor appeared; one that still grows after kRotationGrace has a writer
+// that kept it open, and is left only after kRotationGrace of quiet.
 constexpr milliseconds kRotationQuiet{2000};
 constexpr milliseconds kRotationGrace{10000};
 
@@ -113,10 +114,21 @@ LogFollower::Status LogFollower::Step(long maxLines) {
   // A successor seen before reading: the lines still to come from the renamed
   // file carry its new name.
   if (struct stat current{}; ::fstat(logFd_.get(), &current) == 0) NoteSuccessor(current);
+  // A log copied over or truncated and refilled since it was read to its end
+  // may be as long as before or longer: the bytes before the position tell.
+  if (caughtUp_ && Rewritten()) {
+    observer_.Message(CurrentName() +
+                      " was truncated or rewritten (the bytes before where reading stood changed); "
+                      "reading "
+                      "it again from its beginning");
+    ReadAgain();
+  }
   if (ReadSome(maxLines)) {
+    caughtUp_ = false;
     SyncIfDue();
     return Status::More;
   }
+  caughtUp_ = true;
   if (readFailed_) return Status::Ended;
   if (CheckLogFile()) return Status::More;
   SyncIfDue();
@@ -154,6 +166,14 @@ bool LogFollower::FollowableLog() {
 }
 
 bool LogFollower::Open() {
+  // Two followers of logs with the same file name, say, would mix their lines
+  // in one archive: the second one does not start.
+  if (const std::string held = HeldByAnother(); !held.empty()) {
+    observer_.Message(held + " is being written by another run (it holds " +
+                      SideFileLockPath(held) + "): a follower never shares its side files, so " +
+                      log_ + " is not followed; give each log its own --side-dir");
+    return false;
+  }
   ArchiveStart start;
   const std::optional<ArchiveRecord> record =
       afresh_ || fromBeginning_ ? std::nullopt : PrepareResume(start);
@@ -176,7 +196,7 @@ bool LogFollower::Open() {
 // the log's lines rather than written twice.
 std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
   if (!archived_) return std::nullopt;
-  const std::string statePath = ArchiveStatePath(namedAfter_);
+  const std::string statePath = StatePath();
   // Daily files: those of the record's day, or else today's.
   auto filesOf = [this](const std::string& day) {
     if (archiveDir_.empty()) return namedAfter_;
@@ -261,28 +281,129 @@ void LogFollower::TakeUp(const ArchiveRecord& record) {
     BecomeCurrent(fd);
   }
   struct stat info {};
-  if (::fstat(logFd_.get(), &info) == 0 && info.st_size >= record.offset &&
-      ::lseek(logFd_.get(), static_cast<off_t>(record.offset), SEEK_SET) == record.offset) {
-    reader_->StartAt(record.offset, record.afterCr);
-    session_.StartFile(name, record.line);
+  const bool longEnough = ::fstat(logFd_.get(), &info) == 0 && info.st_size >= record.offset;
+  const bool same = longEnough && TailMatches(logFd_.get(), record);
+  if (same && StartAt(record, name)) {
     observer_.Notice("Taking up " + name + " after its line " + std::to_string(record.line) +
-                     (record.frame > 0 ? " (frame " + std::to_string(record.frame) + ")" : "") +
-                     ", where the archive stopped" +
+                     FrameText(record) + ", where the archive stopped" +
                      (name != log_ ? "; then " + log_ + " from its beginning" : "") + ".\n");
-  } else {
+  } else if (name != log_ || !TakeUpCopy(record)) {
     ::lseek(logFd_.get(), 0, SEEK_SET);
     StartReader();
     session_.StartFile(name, 0);
-    observer_.Notice(name + " is shorter than where the archive stopped; reading it again from " +
-                     "its beginning.\n");
+    if (name != log_) {
+      observer_.Notice(name + (longEnough ? " was rewritten" : " is shorter") +
+                       " since the archive stopped in it; reading it again from its beginning.\n");
+    }
   }
   session_.ContinueNumbering(record.frame);
+}
+
+bool LogFollower::StartAt(const ArchiveRecord& record, const std::string& name) {
+  if (::lseek(logFd_.get(), static_cast<off_t>(record.offset), SEEK_SET) != record.offset) {
+    return false;
+  }
+  reader_->StartAt(record.offset, record.afterCr);
+  session_.StartFile(name, record.line);
+  return true;
+}
+
+// The log is shorter than where the archive stopped, or holds other bytes
+// there: `copytruncate` copied it to LOG.1 and emptied it while no follower
+// ran. The copy holds the lines that came meanwhile: it is taken up where the
+// archive stopped, then the log from its beginning. False (having said which
+// lines may be missing) when no copy holds the archive's last bytes.
+bool LogFollower::TakeUpCopy(const ArchiveRecord& record) {
+  const std::string copy = log_ + ".1";
+  if (const int fd = OpenRegular(copy); fd >= 0) {
+    struct stat info {};
+    UniqueFd copyFd(fd);
+    if (::fstat(fd, &info) == 0 && info.st_size >= record.offset && TailMatches(fd, record)) {
+      struct stat current {};
+      ::fstat(logFd_.get(), &current);
+      successors_.push_back(
+          Successor{std::move(logFd_), current.st_dev, current.st_ino, Clock::now()});
+      reader_.reset();
+      BecomeCurrent(copyFd.Release());
+      if (StartAt(record, copy)) {
+        observer_.Notice(log_ + " was copied to " + copy +
+                         " and emptied since the archive stopped: taking up " + copy +
+                         " after its line " + std::to_string(record.line) + FrameText(record) +
+                         ", then " + log_ + " from its beginning.\n");
+        return true;
+      }
+      BecomeCurrent(successors_.back().fd.Release());
+      successors_.pop_back();
+      return false;
+    }
+  }
+  struct stat gz {};
+  const bool compressed = ::stat((copy + ".gz").c_str(), &gz) == 0;
+  observer_.Notice(log_ + " no longer holds the line " + std::to_string(record.line) +
+                   " where the archive stopped (rotated or rewritten meanwhile), and " +
+                   (compressed ? copy + ".gz is compressed, out of reach"
+                               : "no rotated copy " + copy + " holds it") +
+                   ": lines received after that line and before " + log_ +
+                   "'s first may be missing from the archive; reading " + log_ +
+                   " from its beginning.\n");
+  return false;
+}
+
+std::string LogFollower::FrameText(const ArchiveRecord& record) {
+  return record.frame > 0 ? " (frame " + std::to_string(record.frame) + ")" : "";
+}
+
+std::string LogFollower::HeldByAnother() const {
+  if (!archived_) return {};
+  const RunSettings& settings = session_.settings();
+  const std::string files =
+      archiveDir_.empty()
+          ? namedAfter_
+          : DailyFilesNamedAfter(
+                archiveDir_,
+                UtcDay(settings.clock ? settings.clock() : std::chrono::system_clock::now()));
+  if (settings.writeRaw && LockedByAnother(RawPathFor(files))) return RawPathFor(files);
+  if (settings.writeTlm && LockedByAnother(TlmPathFor(files))) return TlmPathFor(files);
+  return {};
+}
+
+std::string LogFollower::StatePath() const {
+  const RunSettings& settings = session_.settings();
+  return ArchiveStatePath(namedAfter_, settings.writeRaw || !archiveDir_.empty(),
+                          settings.writeTlm || !archiveDir_.empty());
+}
+
+std::string LogFollower::CurrentName() const {
+  if (struct stat atPath{};
+      ::stat(log_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_) {
+    return log_;
+  }
+  const std::string found = NameOf(device_, inode_);
+  return found.empty() ? log_ : found;
+}
+
+void LogFollower::ReadAgain() {
+  ::lseek(logFd_.get(), 0, SEEK_SET);
+  StartReader();
+  session_.StartFile(CurrentName(), 0);
+}
+
+bool LogFollower::Rewritten() const {
+  if (tailEnd_ <= 0 || tail_.length == 0) return false;
+  const LogTail now = ReadLogTail(logFd_.get(), tailEnd_);
+  return now.length != tail_.length || now.sum != tail_.sum;
+}
+
+void LogFollower::NoteTail() {
+  if (!reader_ || reader_->offset() == tailEnd_) return;
+  tailEnd_ = reader_->offset();
+  tail_ = ReadLogTail(logFd_.get(), tailEnd_);
 }
 
 void LogFollower::OpenState() {
   if (!session_.archiveOpen()) return;
   std::string why;
-  if (!stateFile_.Open(ArchiveStatePath(namedAfter_), &why)) {
+  if (!stateFile_.Open(StatePath(), &why)) {
     observer_.Message("Cannot write the follower's record " + stateFile_.path() + ": " + why +
                       "; a follower started again will not know where this one stopped.\n");
     return;
@@ -298,15 +419,20 @@ void LogFollower::RecordState(bool sync) {
   if (!stateFile_.valid() || !reader_ || !session_.archiveSettled()) return;
   const ArchiveStart position = session_.archivePosition();
   const RunSettings& settings = session_.settings();
-  const ArchiveRecord record{device_,
-                             inode_,
-                             reader_->offset(),
-                             reader_->afterCr(),
-                             session_.fileLine(),
-                             session_.lastFrame(),
-                             settings.writeRaw ? static_cast<long long>(position.raw) : -1,
-                             settings.writeTlm ? static_cast<long long>(position.tlm) : -1,
-                             position.day};
+  ArchiveRecord record{device_,
+                       inode_,
+                       reader_->offset(),
+                       reader_->afterCr(),
+                       session_.fileLine(),
+                       session_.lastFrame(),
+                       settings.writeRaw ? static_cast<long long>(position.raw) : -1,
+                       settings.writeTlm ? static_cast<long long>(position.tlm) : -1,
+                       position.day};
+  NoteTail();
+  if (tailEnd_ == record.offset) {
+    record.tailLength = tail_.length;
+    record.tailSum = tail_.sum;
+  }
   archiveState_.latest = record;
   if (sync) archiveState_.synced = record;
   stateFile_.Write(archiveState_, sync);
@@ -319,6 +445,7 @@ void LogFollower::BecomeCurrent(int fd) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   growthKnown_ = false;
+  writerStayed_ = false;
   StartReader();
 }
 
@@ -364,6 +491,9 @@ void LogFollower::DrainNotes() {
 void LogFollower::StartReader() {
   reader_ = std::make_unique<LineReader>(logFd_.get());
   reader_->HoldPartialLastLine(true);
+  tailEnd_ = -1;
+  tail_ = {};
+  caughtUp_ = false;
 }
 
 void LogFollower::Decode(std::string_view line, bool continues) {
@@ -388,6 +518,7 @@ bool LogFollower::ReadSome(long maxLines) {
     readFailed_ = true;
   }
   session_.WriteSideFilesThrough();
+  NoteTail();
   RecordState(false);
   return more;
 }
@@ -429,10 +560,8 @@ bool LogFollower::CheckLogFile() {
   if (::fstat(logFd_.get(), &now) != 0) return false;
   const off_t position = ::lseek(logFd_.get(), 0, SEEK_CUR);
   if (now.st_size < position) {
-    observer_.Message(log_ + " was truncated; reading it again from its beginning");
-    ::lseek(logFd_.get(), 0, SEEK_SET);
-    StartReader();
-    session_.StartFile(log_, 0);
+    observer_.Message(CurrentName() + " was truncated; reading it again from its beginning");
+    ReadAgain();
     return true;
   }
   NoteSuccessor(now);
@@ -442,12 +571,22 @@ bool LogFollower::CheckLogFile() {
   // may still be appending to the old file: read that on until it is quiet.
   const Clock::time_point time = Clock::now();
   if (!growthKnown_ || now.st_size != sizeWhenReplaced_) {
+    if (growthKnown_ && !writerStayed_ && time > successors_.front().seenAt + kRotationGrace) {
+      writerStayed_ = true;
+      observer_.Message("Lines keep arriving in " + CurrentName() +
+                        ", which was rotated away: " + "its writer never reopened " + log_ +
+                        "; the old file is read on as long as it grows");
+    }
     growthKnown_ = true;
     lastGrowth_ = time;
     sizeWhenReplaced_ = now.st_size;
   }
+  // Always while it grows: a writer that keeps its old file open (a receiver
+  // started as `receiver >> rx.log`) goes on writing there after a `create`
+  // rotation. Such a writer may pause longer: then the quiet it takes is the
+  // longer one.
   const Clock::time_point switchAt =
-      std::min(lastGrowth_ + kRotationQuiet, successors_.front().seenAt + kRotationGrace);
+      lastGrowth_ + (writerStayed_ ? kRotationGrace : kRotationQuiet);
   if (time < switchAt) {
     switchAt_ = switchAt;
     return false;
