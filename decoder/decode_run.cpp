@@ -154,7 +154,8 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   // and after a restart its row is not shown twice.
   bool inTlm = p > 0 && tlm_.Replay(report);
   bool inRaw = raw_.Replay(line);
-  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) && SwitchDayIfDue()) {
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) &&
+      SwitchDayIfDue(DayOf(text))) {
     // A follower stopped just after midnight may have left the line in the
     // new day's files already.
     inTlm = p > 0 && tlm_.Replay(report);

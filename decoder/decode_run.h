@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -191,7 +192,10 @@ class DecodeSession {
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;
   // True when the daily files changed.
-  bool SwitchDayIfDue();
+  // The day whose daily files take `line`: that of its own time, when it has
+  // one; else that of the latest line with a time, or the clock's.
+  std::string DayOf(std::string_view line);
+  bool SwitchDayIfDue(const std::string& day);
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -213,7 +217,9 @@ class DecodeSession {
   long long fileLine_ = 0;  // the line's number in the file it is read from
   std::optional<ArchiveStart> archiveStart_;
   struct stat logStat_ {};
-  std::string day_;  // of the daily files open now
+  std::string day_;                    // of the daily files open now
+  std::set<std::string> daysWritten_;  // daily files this run has written to
+  std::string lastLineDay_;            // of the latest line with a time
   bool stallReported_[2] = {};
   bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were

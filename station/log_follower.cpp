@@ -240,10 +240,27 @@ std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
     return !(settings.writeRaw && (record.raw < 0 || record.raw > rawSize)) &&
            !(settings.writeTlm && (record.tlm < 0 || record.tlm > tlmSize));
   };
+  // Daily files of an earlier day that are gone (compressed, as everyone does,
+  // or moved away) are not needed to take up the log: that day's later lines
+  // go to new files of its name, if any; the follower starts in today's.
+  auto gone = [&](const ArchiveRecord& record) {
+    if (archiveDir_.empty() || record.day.empty()) return false;
+    const std::string files = filesOf(record.day);
+    struct stat info {};
+    return ::stat(RawPathFor(files).c_str(), &info) != 0 && errno == ENOENT &&
+           ::stat(TlmPathFor(files).c_str(), &info) != 0 && errno == ENOENT;
+  };
   for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
     if (!record) continue;
     const std::optional<bool> fit = fits(*record);
     if (!fit) return std::nullopt;
+    if (!*fit && gone(*record)) {
+      observer_.Notice("The daily files of " + record->day + " are no longer in " + archiveDir_ +
+                       " (compressed or moved): the log is taken up where the record says all "
+                       "the same.\n");
+      start = {true, 0, 0, {}};
+      return record;
+    }
     if (!*fit) continue;
     start = {true, static_cast<std::size_t>(std::max(0LL, record->raw)),
              static_cast<std::size_t>(std::max(0LL, record->tlm)), record->day};
