@@ -163,6 +163,50 @@ INSTANTIATE_TEST_SUITE_P(
         RestartCase{"RewrittenInPlace", WhileDown::RewrittenInPlace, "no rotated copy", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// logrotate's own copytruncate while the follower is down, with and without
+// compressing the copy: the copy's lines are taken up, or said to be out of
+// reach.
+TEST(FollowResume, LogrotateCopytruncateWhileDown) {
+  if (std::system("command -v logrotate >/dev/null 2>&1 || test -x /usr/sbin/logrotate") != 0) {
+    GTEST_SKIP() << "logrotate is not installed";
+  }
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compress" : "plain");
+    TempDir dir;
+    const std::string log = dir / "pass.txt";
+    WriteFile(log, Reports(1, 3));
+    {
+      FollowProcess follow({"--follow", "--raw", "--tlm", log});
+      EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+      ExpectRows(follow, 1, 3);
+      EXPECT_EQ(follow.Stop(SIGKILL), -1);
+    }
+    Append(log, Reports(4, 5));
+    WriteFile(dir / "rotate.conf",
+              log + " {\n  copytruncate\n  rotate 3\n" + (compress ? "  compress\n" : "") + "}\n");
+    const std::string rotate =
+        "PATH=$PATH:/usr/sbin logrotate -f -s " + dir / "rotate.state" + " " + dir / "rotate.conf";
+    ASSERT_EQ(std::system(rotate.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(log + (compress ? ".1.gz" : ".1")));
+    Append(log, ReportLine(6));
+
+    FollowProcess again({"--follow", "--raw", "--tlm", log});
+    EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+    const int first = compress ? 6 : 4;
+    for (int sequence = first, frame = 4; sequence <= 6; ++sequence, ++frame) {
+      const std::string row = again.NextRow();
+      EXPECT_EQ(SequenceOf(row), "00" + std::to_string(sequence)) << row;
+      EXPECT_TRUE(row.starts_with(std::to_string(frame) + ",")) << row;
+    }
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_NE(again.Stderr().find(compress ? "pass.txt.1.gz is compressed, out of reach"
+                                           : "was copied to " + log + ".1"),
+              std::string::npos)
+        << again.Stderr();
+    ExpectArchiveOf(dir.path().string(), compress ? Reports(1, 3) + ReportLine(6) : Reports(1, 6));
+  }
+}
+
 // Killed while it catches up on a long log: whatever it had archived, the
 // next run adds the rest once, and the rows of both runs never overlap.
 TEST(FollowResume, AKillWhileCatchingUpLeavesNothingTwice) {
