@@ -99,6 +99,8 @@ class LogFollower {
     const bool& afresh_;
   };
 
+  // A regular file opened without waiting; -1 otherwise.
+  static int OpenRegular(const std::string& path);
   bool LogExists();
   bool FollowableLog();
   bool Open();
