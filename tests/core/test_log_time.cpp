@@ -224,6 +224,49 @@ TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
       << stats.out;
 }
 
+// A Berlin log every ten minutes across the night the clocks go back: the
+// rows' times run on, the summary sees one pass, and a range bound of the
+// repeated hour is its first occurrence.
+TEST(TimeRange, TheAutumnHourIsReadOneWayByRowsStatsAndBounds) {
+  LogZone berlin;
+  std::string why;
+  if (!ParseLogZone("Europe/Berlin", berlin, &why)) GTEST_SKIP() << "no zone database";
+  TempDir dir;
+  std::vector<std::string> times = {"01:50"};
+  for (int round = 0; round < 2; ++round) {
+    for (int minute = 0; minute < 60; minute += 10)
+      times.push_back("02:" + std::to_string(minute / 10) + "0");
+  }
+  times.insert(times.end(), {"03:00", "03:10"});
+  std::string log;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "2026-10-25 %s:00 ORVA-1>APRS:T#%03zu,1,2,3,4,5,00000000\r\n",
+                  times[i].c_str(), i + 1);
+    log += line;
+  }
+  WriteFile(dir / "autumn.txt", log);
+  const CommandResult rows =
+      RunDecode({"--log-zone", "Europe/Berlin", "--columns", "time_utc", dir / "autumn.txt"});
+  std::string expected = "time_utc\n2026-10-24T23:50:00Z\n";
+  for (int minutes = 0; minutes <= 130; minutes += 10) {
+    char utc[32];
+    std::snprintf(utc, sizeof utc, "2026-10-25T%02d:%02d:00Z\n", minutes / 60, minutes % 60);
+    expected += utc;
+  }
+  EXPECT_EQ(rows.out, expected);
+  const CommandResult stats = RunDecode(
+      {"--log-zone", "Europe/Berlin", "--stats", "--format", "jsonl", dir / "autumn.txt"});
+  EXPECT_NE(stats.out.find("\"passes\":[{\"first_time\":\"2026-10-24T23:50:00Z\",\"last_time\":"
+                           "\"2026-10-25T02:10:00Z\""),
+            std::string::npos)
+      << stats.out;
+  const CommandResult range =
+      RunDecode({"--log-zone", "Europe/Berlin", "--since", "2026-10-25T02:30", "--until",
+                 "2026-10-25T03:00", "--columns", "sequence", dir / "autumn.txt"});
+  EXPECT_EQ(range.out, "sequence\n005\n006\n007\n008\n009\n010\n011\n012\n013\n");
+}
+
 TEST(TimeRange, BadBoundsAreUsageErrors) {
   TempDir dir;
   WriteFile(dir / "pass.txt", kDay);
