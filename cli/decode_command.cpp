@@ -92,6 +92,7 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   std::string_view line;
   while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
+  session.CheckLogKept(reader.offset());
   return session.Finish();
 }
 

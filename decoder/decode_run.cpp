@@ -154,7 +154,8 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   // and after a restart its row is not shown twice.
   bool inTlm = p > 0 && tlm_.Replay(report);
   bool inRaw = raw_.Replay(line);
-  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) && SwitchDayIfDue()) {
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) &&
+      SwitchDayIfDue(DayOf(text))) {
     // A follower stopped just after midnight may have left the line in the
     // new day's files already.
     inTlm = p > 0 && tlm_.Replay(report);
@@ -343,6 +344,23 @@ void DecodeSession::ReadFailed(int error) {
   observer_.Message("Reading the log " + logPath_ + " stopped: " + std::strerror(error) + "\n");
 }
 
+void DecodeSession::CheckLogKept(long long bytesRead) {
+  struct stat now {};
+  if (standardInput_ || !S_ISREG(logStat_.st_mode) || ::fstat(logFd_.get(), &now) != 0) return;
+  std::string what;
+  if (now.st_size < logStat_.st_size || now.st_size < bytesRead) {
+    what = " shrank while it was read (truncated or rewritten)";
+  } else if (struct stat named{}; ::stat(logPath_.c_str(), &named) != 0 ||
+                                  named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
+    what = " was replaced by another file while it was read";
+  }
+  if (what.empty()) return;
+  result_.logChanged = true;
+  observer_.Message("The log " + logPath_ + what +
+                    ": its rows may mix two files, and the side files were not replaced; "
+                    "earlier ones were left as they were.\n");
+}
+
 void DecodeSession::WriteSideFilesThrough() {
   tlm_.WriteThrough();
   raw_.WriteThrough();
@@ -394,7 +412,7 @@ RunResult DecodeSession::Finish() {
   // A run that accepted no line, or could not read its log to the end, is no
   // reason to give up an earlier run's side files: they are replaced only by
   // a complete run with something in it. An archive keeps what it was given.
-  const bool keepEarlier = result_.linesAccepted == 0 || result_.readFailed;
+  const bool keepEarlier = result_.linesAccepted == 0 || result_.readFailed || result_.logChanged;
   bool kept = false;
   for (SideFile* file : {&tlm_, &raw_}) {
     if (keepEarlier && file->active() && !file->writesThrough()) {
@@ -405,8 +423,8 @@ RunResult DecodeSession::Finish() {
     }
   }
   ReportSideFileFailures();
-  result_.sideFileFailed = tlmReported_ || rawReported_;
-  if (kept && result_.readFailed) {
+  result_.sideFileFailed = tlmReported_ || rawReported_ || result_.logChanged;
+  if (kept && result_.readFailed && !result_.logChanged) {
     observer_.Message(
         std::string("The side files were not replaced, since the log was not read "
                     "to its end; earlier ones were left as they were.\n"));
@@ -459,6 +477,7 @@ RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
   std::string_view line;
   while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
+  session.CheckLogKept(reader.offset());
   return session.Finish();
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,7 @@ struct RunResult {
   long long fieldsNotCarried = 0;
   long long linesOutOfRange = 0;  // skipped for since and until
   bool readFailed = false;        // the log stopped short with a read error
+  bool logChanged = false;        // the log shrank or was replaced while it was read
   bool sideFileFailed = false;    // a side file asked for is missing or incomplete
 };
 
@@ -139,6 +141,11 @@ class DecodeSession {
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
   int logDescriptor() const { return logFd_.get(); }
+  // After a one-shot run read `bytesRead` bytes of a log file to its end:
+  // whether the log shrank (truncated, rewritten) or another file took its
+  // name meanwhile. Its lines are then a mix of two files, so the earlier side
+  // files are kept and the run ends as a side file that failed.
+  void CheckLogKept(long long bytesRead);
   const RunSettings& settings() const { return settings_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
@@ -185,7 +192,10 @@ class DecodeSession {
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;
   // True when the daily files changed.
-  bool SwitchDayIfDue();
+  // The day whose daily files take `line`: that of its own time, when it has
+  // one; else that of the latest line with a time, or the clock's.
+  std::string DayOf(std::string_view line);
+  bool SwitchDayIfDue(const std::string& day);
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -207,7 +217,9 @@ class DecodeSession {
   long long fileLine_ = 0;  // the line's number in the file it is read from
   std::optional<ArchiveStart> archiveStart_;
   struct stat logStat_ {};
-  std::string day_;  // of the daily files open now
+  std::string day_;                    // of the daily files open now
+  std::set<std::string> daysWritten_;  // daily files this run has written to
+  std::string lastLineDay_;            // of the latest line with a time
   bool stallReported_[2] = {};
   bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were

@@ -33,10 +33,12 @@ bool EndsTime(std::string_view s, std::size_t p) {
   return p == s.size() || !IsAlnum(s[p]);
 }
 
-// "HH:MM:SS" at p (a leap second's 60 included).
+// "HH:MM:SS" at p. Only its shape counts: a time that cannot be (24:00:00,
+// 23:59:61) is still the line's time field, so that the sender after it is
+// found; it simply has no UTC time.
 bool TimeOfDay(std::string_view s, std::size_t p) {
-  return Digits(s, p, 2, 0, 23) && At(s, p + 2, ':') && Digits(s, p + 3, 2, 0, 59) &&
-         At(s, p + 5, ':') && Digits(s, p + 6, 2, 0, 60);
+  return Digits(s, p, 2, 0, 99) && At(s, p + 2, ':') && Digits(s, p + 3, 2, 0, 99) &&
+         At(s, p + 5, ':') && Digits(s, p + 6, 2, 0, 99);
 }
 
 // The length of the zone at p, 0 when there is none.
@@ -90,10 +92,11 @@ std::size_t SyslogTimeLength(std::string_view s) {
   return EndsTime(s, 15) ? 15 : 0;
 }
 
-// A Unix time: ten digits (2001 to 2286) and an optional fraction. Only taken
-// before `next` or a blank, so that a line of digits is not read as one.
+// A Unix time: ten digits and an optional fraction (from 2001 to 2286 it has a
+// UTC time; ten zeros are a time field all the same). Only taken before `next`
+// or a blank, so that a line of digits is not read as one.
 std::size_t UnixTimeLength(std::string_view s, char next) {
-  if (!Digits(s, 0, 1, 1, 9) || !Digits(s, 1, 9, 0, 999999999)) return 0;
+  if (!Digits(s, 0, 1, 0, 9) || !Digits(s, 1, 9, 0, 999999999)) return 0;
   const std::size_t p = 10 + FractionLength(s, 10);
   if (p == s.size()) return 0;
   return s[p] == next || s[p] == ' ' || s[p] == '\t' ? p : 0;

@@ -35,7 +35,6 @@ const LineCase kLines[] = {
     // Not timestamps: the whole front is then no callsign either.
     {"[2007-12-03 14:21:19 ORVA-1>APRS:x", "", ""},
     {"2007-13-03 14:21:19 ORVA-1>APRS:x", "", ""},
-    {"2007-12-03 24:00:00 ORVA-1>APRS:x", "", ""},
     {"2007-12/03 14:21:19 ORVA-1>APRS:x", "", ""},
     {"2007-12-03 14:21:19x ORVA-1>APRS:x", "", ""},
     {"2007-12-03 14:21 ORVA-1>APRS:x", "", ""},
@@ -56,6 +55,13 @@ const LineCase kLines[] = {
     // multimon-ng -A, and with --timestamp.
     {"APRS: ORVA-1>APRS,ARISS:T#001,1,2,3,4,5,01000000", "", "ORVA-1"},
     {"2026-12-13 04:49:05: APRS: ORVA-2>APRS,ARISS:x", "2026-12-13 04:49:05", "ORVA-2"},
+    // A time field that holds no possible time still ends where the packet
+    // starts: the sender is known, the time has no UTC.
+    {"2007-12-03 24:00:00 ORVA-1>APRS:x", "2007-12-03 24:00:00", "ORVA-1"},
+    {"2007-12-03 23:59:60 ORVA-1>APRS:x", "2007-12-03 23:59:60", "ORVA-1"},
+    {"2007-12-03 23:59:61 ORVA-1>APRS:x", "2007-12-03 23:59:61", "ORVA-1"},
+    {"0000000000 ORVA-1>APRS:x", "0000000000", "ORVA-1"},
+    {"Dec 31 23:59:60 station direwolf[812]: ORVA-1>APRS:x", "Dec 31 23:59:60", "ORVA-1"},
     // A Unix time and syslog's time, also with syslog's host and tag.
     {"1765600000 ORVA-1>APRS:x", "1765600000", "ORVA-1"},
     {"1765600000.250\tORVA-1>APRS:x", "1765600000.250", "ORVA-1"},
