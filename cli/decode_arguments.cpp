@@ -30,6 +30,10 @@ const char* const kDecodeUsage =
     "  --source-only      keep only the lines whose packet is sent by NAME: not the\n"
     "                     ones that name it in the path, as a message's addressee or\n"
     "                     inside a longer call (ORVA-10 for ORVA-1)\n"
+    "  --keep-transmitted keep the lines the receiving station sent itself\n"
+    "                     (direwolf's [0H] and [0L], aprx's T), which are left out\n"
+    "                     and counted by default: a digipeated report would count\n"
+    "                     twice\n"
     "  --show-all         gather every report into frame 0 and print that one row\n"
     "  --all-frames       print every frame, numbering on past the 2500 that are\n"
     "                     listed without it\n"
@@ -95,7 +99,8 @@ const char* const kDecodeUsage =
     "A line's time and sender are read after what stands before its packet: a\n"
     "timestamp (2026-12-13 04:26:33, ISO 8601, a Unix time, syslog's\n"
     "Dec 13 04:26:33 with its host and tag), direwolf's [0.3] (with -T's time\n"
-    "inside) or multimon-ng's APRS: (with --timestamp's time before it). A\n"
+    "inside), aprx's port and direction after its time (N0TEST-2  R) or\n"
+    "multimon-ng's APRS: (with --timestamp's time before it). A\n"
     "syslog time takes the latest year that puts it at most a day after now.\n"
     "\n"
     "--stats sums up only the spacecraft's own packets: those whose source is NAME,\n"
@@ -281,6 +286,7 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
                flag("--from-start", options.fromStart) || flag("--stats", options.stats) ||
                flag("--all-frames", options.allFrames) ||
                flag("--source-only", options.settings.sourceOnly) ||
+               flag("--keep-transmitted", options.settings.keepTransmitted) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
     } else if (name == "--station") {
       if (!takeValue()) return stop(Error("option --station needs a CALL"));

@@ -158,6 +158,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
+    station.KeepTransmitted(options.settings.keepTransmitted);
     ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(
@@ -185,6 +186,9 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       PrintMessage(err, context + std::to_string(station.rejected()) +
                             (station.rejected() == 1 ? " line was" : " lines were") +
                             " left out for a defect (--strict)");
+    }
+    if (station.transmittedLeftOut() > 0) {
+      PrintMessage(err, context + TransmittedText(station.transmittedLeftOut()));
     }
     if (read && frame == 0) {
       PrintMessage(err, context + "no telemetry of " + options.station + " found" +

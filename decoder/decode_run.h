@@ -56,6 +56,10 @@ struct RunSettings {
   // day a line was received (read), instead of side files named after the
   // log; "" for side files. Only for an archive written through.
   std::string archiveDir;
+  // Keep the lines the receiving station transmitted itself (Dire Wolf's
+  // "[0H]" and "[0L]", aprx's "T"): by default they are left out, since a
+  // digipeated report would otherwise count twice.
+  bool keepTransmitted = false;
   // The time a line is received; the system clock unless a test sets one.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -77,8 +81,11 @@ struct RunResult {
   // value is not finite): their channels were left out of those frames.
   long long fieldsNotCarried = 0;
   long long linesOutOfRange = 0;  // skipped for since and until
-  bool readFailed = false;        // the log stopped short with a read error
-  bool sideFileFailed = false;    // a side file asked for is missing or incomplete
+  // Lines that would have been accepted but were sent by the receiving
+  // station itself (RunSettings::keepTransmitted).
+  long long linesTransmitted = 0;
+  bool readFailed = false;      // the log stopped short with a read error
+  bool sideFileFailed = false;  // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No
@@ -178,6 +185,8 @@ class DecodeSession {
  private:
   bool OpenLogged(int openError);
   bool InRange(std::string_view line);
+  // A line the station transmitted, left out (and counted) unless kept.
+  bool LeftOutAsTransmitted(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
@@ -247,6 +256,8 @@ std::string UtcDay(std::chrono::system_clock::time_point time);
 
 // The run's one notice about fields that held no number.
 std::string NotCarriedText(long long fields);
+// The run's one notice about the lines the station transmitted itself.
+std::string TransmittedText(long long lines);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.
