@@ -145,8 +145,8 @@ std::string SameSideFiles(const DecodeOptions& options) {
   if (!options.settings.writeRaw && !options.settings.writeTlm) return {};
   std::map<std::string, std::string> seen;
   for (const std::string& log : options.logs) {
-    const std::string base =
-        SideFilesNamedAfter(log, log == kStandardInput, options.settings.sideDir);
+    const std::string base = SideFilesNamedAfter(
+        log, log == kStandardInput, options.settings.sideDir, options.settings.inputName);
     // The same folder may be named in many ways (relative, absolute, through
     // a symbolic link): the key is the one the file system resolves to.
     std::error_code error;
@@ -288,6 +288,19 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
                flag("--source-only", options.settings.sourceOnly) ||
                flag("--keep-transmitted", options.settings.keepTransmitted) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
+    } else if (name == "--kiss" || name == "--kiss-device") {
+      const bool device = name == "--kiss-device";
+      if (!takeValue()) {
+        return stop(Error("option " + std::string(name) +
+                          (device ? " needs a PATH" : " needs a HOST:PORT")));
+      }
+      if (options.fromTnc) return stop(Error("only one TNC (--kiss or --kiss-device) can be read"));
+      std::string why;
+      if (!(device ? ParseKissDevice(value, options.tnc, &why)
+                   : ParseKissHost(value, options.tnc, &why))) {
+        return stop(Error(std::string(name) + ": " + why));
+      }
+      options.fromTnc = true;
     } else if (name == "--station") {
       if (!takeValue()) return stop(Error("option --station needs a CALL"));
       if (value.empty()) return stop(Error("option --station needs a CALL that is not empty"));
@@ -357,7 +370,45 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
 // The options that cannot go together, judged on the words alone. The values
 // that depend on other options are read here too: the times on --log-zone,
 // the column names on --station.
+// A TNC is read as live standard input is, its side files named "tnc".
+ParsedArguments CheckTnc(DecodeOptions& options, const ReadArguments& read) {
+  if (!options.logs.empty()) {
+    return Error("--kiss and --kiss-device read the TNC instead of a LOG; '" +
+                 options.logs.front() + "' is one too many");
+  }
+  const char* refused[][2] = {
+      {read.sinceText || read.untilText ? "--since and --until" : nullptr,
+       "a TNC's frames are received now"},
+      {options.fromStart ? "--from-start" : nullptr, "a TNC cannot be read again"},
+      {options.stations ? "--stations" : nullptr, "it lists the stations of a finished log"},
+  };
+  for (const auto& [option, why] : refused) {
+    if (option != nullptr) return Error(std::string(option) + " cannot be used with a TNC: " + why);
+  }
+  if (!options.settings.archiveDir.empty() && !options.station.empty()) {
+    return Error("--station and --archive-dir cannot be used together");
+  }
+  if (!options.settings.archiveDir.empty() &&
+      (options.settings.writeRaw || options.settings.writeTlm || read.sideDirGiven)) {
+    return Error("--archive-dir replaces --raw, --tlm and --side-dir");
+  }
+  if (!options.settings.archiveDir.empty()) {
+    options.settings.writeRaw = true;
+    options.settings.writeTlm = true;
+  } else if (!read.sideDirGiven && (options.settings.writeRaw || options.settings.writeTlm)) {
+    return Error("--raw and --tlm need --side-dir DIR (or --archive-dir DIR) for a TNC");
+  }
+  options.logs.emplace_back(kStandardInput);
+  options.settings.inputName = "tnc";
+  options.follow = false;
+  if (!options.settings.showAll) options.allFrames = true;
+  return {};
+}
+
 ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& read) {
+  if (options.fromTnc) {
+    if (ParsedArguments tnc = CheckTnc(options, read); tnc.request != Request::Run) return tnc;
+  }
   if (options.logs.empty()) return Error("no LOG given");
   for (auto [text, bound, option] :
        {std::tuple{&read.sinceText, &options.settings.since, "--since"},
@@ -392,7 +443,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
   if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
-  if (!options.settings.archiveDir.empty()) {
+  if (!options.settings.archiveDir.empty() && !options.fromTnc) {
     if (!options.follow) return Error("--archive-dir needs --follow");
     if (options.settings.writeRaw) return together("--archive-dir", "--raw");
     if (options.settings.writeTlm) return together("--archive-dir", "--tlm");
@@ -425,7 +476,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
     options.follow = false;
     if (!options.settings.showAll) options.allFrames = true;
   }
-  if (standardInputs > 0 && !read.sideDirGiven &&
+  if (standardInputs > 0 && !read.sideDirGiven && !options.fromTnc &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
   }

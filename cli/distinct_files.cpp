@@ -40,7 +40,8 @@ std::string SameFileUnderTwoNames(const DecodeOptions& options, int stdoutFd) {
     } else {
       AddPath(roles, "the log " + log, true, log);
     }
-    const std::string base = SideFilesNamedAfter(log, standardInput, settings.sideDir);
+    const std::string base =
+        SideFilesNamedAfter(log, standardInput, settings.sideDir, settings.inputName);
     if (settings.writeTlm)
       AddPath(roles, "the TLM file " + TlmPathFor(base), false, TlmPathFor(base));
     if (settings.writeRaw)

@@ -114,7 +114,8 @@ bool DecodeSession::OpenLogged(int openError) {
   }
 
   logStat_ = logStat;
-  std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
+  std::string namedAfter =
+      SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir, settings_.inputName);
   if (!settings_.archiveDir.empty()) {
     day_ = archiveStart_ && !archiveStart_->day.empty() ? archiveStart_->day : Today();
     namedAfter = DailyFilesNamedAfter(settings_.archiveDir, day_);
@@ -468,8 +469,8 @@ std::string TransmittedText(long long lines) {
 }
 
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir) {
-  std::string namedAfter = standardInput ? std::string("stdin") : logPath;
+                                const std::string& sideDir, const std::string& inputName) {
+  std::string namedAfter = standardInput ? inputName : logPath;
   if (sideDir.empty()) return namedAfter;
   const std::size_t slash = namedAfter.rfind('/');
   if (slash != std::string::npos) namedAfter.erase(0, slash + 1);

@@ -36,6 +36,9 @@ struct RunSettings {
   // callsign (LineSource), not when it stands anywhere else in the line: in the
   // path, as a message's addressee or inside a longer call.
   bool sourceOnly = false;
+  // What standard input's side files are named after (a TNC's feed is read as
+  // standard input, its side files named "tnc").
+  std::string inputName = "stdin";
   // The folder the side files go into under their usual names; "" puts them
   // beside the log.
   std::string sideDir;
@@ -242,11 +245,11 @@ class DecodeSession {
   RunResult result_;
 };
 
-// What a run's side files are named after: the log's path, or "stdin" for
+// What a run's side files are named after: the log's path, or inputName for
 // standard input, moved into sideDir when that is not "". TlmPathFor and
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir);
+                                const std::string& sideDir, const std::string& inputName = "stdin");
 
 // What a day's archive files are named after: DIR/YYYY-MM-DD, which gives
 // DIR/YYYY-MM-DD.raw and .tlm.
