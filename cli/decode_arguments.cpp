@@ -412,7 +412,7 @@ ParsedArguments CheckTnc(DecodeOptions& options, const ReadArguments& read) {
   options.logs.emplace_back(kStandardInput);
   options.settings.inputName = "tnc";
   options.follow = false;
-  if (!options.settings.showAll) options.allFrames = true;
+  if (!options.settings.showAll && options.station.empty()) options.allFrames = true;
   return {};
 }
 

@@ -273,6 +273,9 @@ int Dispatch(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
 // A TNC's frames are lines received now, as a receiver's on standard input
 // are: its feed takes standard input's place for the run.
 int DispatchFromTnc(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  // A stop signal is heard from the start, also while the run opens its side
+  // files: it ends the feed, which hands on what it received.
+  StdinStop stop(-1);
   TncFeed feed(options.tnc, err);
   const int lines = feed.Start();
   if (lines < 0) return kExitUsage;

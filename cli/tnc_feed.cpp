@@ -15,6 +15,7 @@
 
 #include "decoder/plural.h"
 #include "messages.h"
+#include "stdin_stop.h"
 #include "tnc/ax25_frame.h"
 
 namespace orva {
@@ -66,10 +67,12 @@ int TncFeed::Start() {
   ::pthread_sigmask(SIG_BLOCK, &block, &previous);
   thread_ = std::thread([this] { Run(); });
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  StdinStop::ForwardTo(stopWrite_.get());
   return lines_.get();
 }
 
 void TncFeed::Stop() {
+  StdinStop::ForwardTo(-1);
   if (!thread_.joinable()) return;
   const char byte = 0;
   [[maybe_unused]] const ssize_t n = ::write(stopWrite_.get(), &byte, 1);
@@ -149,6 +152,20 @@ void TncFeed::Frame(std::string_view ax25) {
 }
 
 void TncFeed::Run() {
+  RunLink();
+  // Stopped: every line made of a frame received goes to the run, which
+  // then meets the end of its input. A run that does not read for this long
+  // is stuck or gone.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
+    pollfd out{feed_.get(), POLLOUT, 0};
+    if (::poll(&out, 1, 100) < 0 && errno != EINTR) break;
+    if (!HandOn()) break;
+  }
+  ::shutdown(feed_.get(), SHUT_WR);
+}
+
+void TncFeed::RunLink() {
   KissDecoder kiss([this](std::string_view ax25) { Frame(ax25); },
                    [this](FrameSkip why) { ++skipped_[static_cast<int>(why)]; });
   int pause = kFirstPauseMs;

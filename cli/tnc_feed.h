@@ -29,7 +29,9 @@ class TncFeed {
   // Starts the thread; the descriptor the lines are read from, -1 (with the
   // message given) when none could be made.
   int Start();
-  // Ends the thread: what it had not handed on by then is dropped.
+  // Ends the thread; what it had not handed on is handed on first (for at most
+  // two seconds) and the run's end of the socket then ends. A stop signal does
+  // the same through StdinStop.
   void Stop();
 
   long long frames() const { return frames_; }
@@ -40,6 +42,8 @@ class TncFeed {
 
  private:
   void Run();
+  // Reads the TNC until the stop; lines may still be pending then.
+  void RunLink();
   // Waits until the link or the stop says something; false on a stop.
   bool WaitFor(int fd, short events, int timeoutMs);
   bool Pause(int ms);

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,45 @@ TEST(KissInput, FramesBecomeRowsAndALostTncIsConnectedAgain) {
   EXPECT_EQ(ReadFile(dir / "tnc.tlm").find("T#002"), std::string::npos);
   EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 4) << again.out;
   EXPECT_NE(again.out.find("Z,004\n"), std::string::npos) << again.out;
+}
+
+// A station's rows and a daily archive come from a TNC as from standard input.
+TEST(KissInput, StationRowsAndDailyArchive) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {{"--station", "orva-1", "--columns", "station,sequence"},
+       "station,sequence\nORVA-1,001\nORVA-1,002\n"},
+      {{"--archive-dir", dir.path().string(), "--columns", "frame,sequence"},
+       "frame,sequence\n1,001\n2,002\n"},
+  };
+  for (const Case& c : cases) {
+    KissServer server;
+    std::vector<std::string> args = {"--kiss", server.target()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    FollowProcess run(args);
+    ASSERT_TRUE(server.Accept());
+    server.Send(Frame("T#001,1,2,3,4,5,00000000") + Frame("T#002,1,2,3,4,5,00000000"));
+    server.Drop();
+    ASSERT_TRUE(run.WaitForStderr("lost the TNC"));
+    EXPECT_EQ(run.Stop(SIGTERM), 0);
+    EXPECT_EQ(run.Stdout(), c.rows) << run.Stderr();
+  }
+  int dailyFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".raw")) {
+      ++dailyFiles;
+      EXPECT_EQ(
+          std::count(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(entry.path())),
+                     std::istreambuf_iterator<char>(), '\n'),
+          2);
+    }
+  }
+  EXPECT_EQ(dailyFiles, 1);
 }
 
 TEST(KissInput, OptionsThatDoNotFitATncAreRefused) {
