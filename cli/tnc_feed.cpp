@@ -174,8 +174,9 @@ void TncFeed::RunLink() {
   char buffer[8192];
   for (;;) {
     std::string why;
-    UniqueFd link(OpenTncLink(target_, kConnectTimeoutMs, &why));
+    UniqueFd link(OpenTncLink(target_, kConnectTimeoutMs, &why, stopRead_.get()));
     if (!link.valid()) {
+      if (!WaitFor(-1, 0, 0)) return;  // the connecting was given up for the stop
       if (!down) {
         PrintMessage(err_, "cannot reach the TNC " + target_.name + ": " + why +
                                "; trying again, every 30 seconds at the longest");

@@ -44,7 +44,7 @@ void KeepAlive(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-int ConnectTcp(const TncTarget& target, int timeoutMs, std::string* why) {
+int ConnectTcp(const TncTarget& target, int timeoutMs, std::string* why, int cancelFd) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -66,10 +66,12 @@ int ConnectTcp(const TncTarget& target, int timeoutMs, std::string* why) {
     if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
       error = errno;
       if (error == EINPROGRESS) {
-        pollfd wait{fd, POLLOUT, 0};
-        const int ready = ::poll(&wait, 1, timeoutMs);
+        pollfd wait[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+        const int ready = ::poll(wait, 2, timeoutMs);
         socklen_t size = sizeof error;
-        if (ready <= 0) {
+        if (ready > 0 && (wait[1].revents & POLLIN) != 0) {
+          error = ECANCELED;
+        } else if (ready <= 0) {
           error = ETIMEDOUT;
         } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
           error = errno;
@@ -196,8 +198,8 @@ bool ParseKissDevice(std::string_view text, TncTarget& target, std::string* why)
   return true;
 }
 
-int OpenTncLink(const TncTarget& target, int timeoutMs, std::string* why) {
-  return target.serial ? OpenSerial(target, why) : ConnectTcp(target, timeoutMs, why);
+int OpenTncLink(const TncTarget& target, int timeoutMs, std::string* why, int cancelFd) {
+  return target.serial ? OpenSerial(target, why) : ConnectTcp(target, timeoutMs, why, cancelFd);
 }
 
 }  // namespace orva

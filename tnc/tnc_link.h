@@ -25,9 +25,9 @@ bool ParseKissHost(std::string_view text, TncTarget& target, std::string* why);
 // "PATH:BAUD" or "PATH" (9600 baud). False with *why for an unknown speed.
 bool ParseKissDevice(std::string_view text, TncTarget& target, std::string* why);
 
-// Opens the link: a TCP connection (given up after timeoutMs) or the serial
-// device set raw at its speed. Returns the descriptor (close-on-exec), or -1
-// with *why.
-int OpenTncLink(const TncTarget& target, int timeoutMs, std::string* why);
+// Opens the link: a TCP connection (given up after timeoutMs, or as soon as
+// cancelFd, when not -1, becomes readable) or the serial device set raw at its
+// speed. Returns the descriptor (close-on-exec), or -1 with *why.
+int OpenTncLink(const TncTarget& target, int timeoutMs, std::string* why, int cancelFd = -1);
 
 }  // namespace orva
