@@ -33,8 +33,14 @@ class Output {
  public:
   explicit Output(std::FILE* out) : out_(out) {}
   std::string& text() { return buffer_; }
+  // A TNC's frames arrive one by one: each row goes out as it is made.
+  void SetLive(bool live) { live_ = live; }
   void Maybe() {
-    if (buffer_.size() >= kBlockSize) Write();
+    if (live_) {
+      Flush();
+    } else if (buffer_.size() >= kBlockSize) {
+      Write();
+    }
   }
   bool Flush() {
     Write();
@@ -58,6 +64,7 @@ class Output {
 
   std::FILE* out_;
   std::string buffer_;
+  bool live_ = false;
   bool failed_ = false;
   int error_ = 0;
 };
@@ -134,6 +141,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitUsage;
   const bool several = options.logs.size() > 1;
   Output output(out);
+  output.SetLive(options.fromTnc);
   bool unreadable = false;
   bool sideFileFailed = false;
   StationRowText text(options.format, options.stationColumns, several);
@@ -159,6 +167,8 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
     station.KeepTransmitted(options.settings.keepTransmitted);
+    // Rows cannot wait for definitions a TNC may never hand over.
+    station.SetLive(options.fromTnc);
     ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(

@@ -121,7 +121,7 @@ TEST(KissInput, FramesBecomeRowsAndALostTncIsConnectedAgain) {
   EXPECT_NE(again.out.find("Z,004\n"), std::string::npos) << again.out;
 }
 
-// A station's rows and a daily archive come from a TNC as from standard input.
+// A station's rows and a daily archive come from a TNC as they arrive.
 TEST(KissInput, StationRowsAndDailyArchive) {
   TempDir dir;
   struct Case {
@@ -141,10 +141,15 @@ TEST(KissInput, StationRowsAndDailyArchive) {
     FollowProcess run(args);
     ASSERT_TRUE(server.Accept());
     server.Send(Frame("T#001,1,2,3,4,5,00000000") + Frame("T#002,1,2,3,4,5,00000000"));
+    // The rows come while the TNC is still connected.
+    for (std::string_view rows = c.rows; !rows.empty();) {
+      const std::size_t nl = rows.find('\n');
+      EXPECT_EQ(run.NextRow(), rows.substr(0, nl));
+      rows.remove_prefix(nl + 1);
+    }
     server.Drop();
     ASSERT_TRUE(run.WaitForStderr("lost the TNC"));
-    EXPECT_EQ(run.Stop(SIGTERM), 0);
-    EXPECT_EQ(run.Stdout(), c.rows) << run.Stderr();
+    EXPECT_EQ(run.Stop(SIGTERM), 0) << run.Stderr();
   }
   int dailyFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
