@@ -17,6 +17,7 @@ const char* const kDecodeUsage =
     "Usage: orva-decode [OPTION]... LOG...\n"
     "       orva-decode --station CALL [OPTION]... LOG...\n"
     "       orva-decode --stations [OPTION]... LOG...\n"
+    "       orva-decode --kiss HOST:PORT | --kiss-device PATH[:BAUD] [OPTION]...\n"
     "Decodes the ORVA telemetry reports in packet logs and prints one row per frame.\n"
     "LOG may be - for standard input. Several logs are decoded one after another,\n"
     "each as a run of its own (its own frame numbers and side files); their rows\n"
@@ -30,6 +31,10 @@ const char* const kDecodeUsage =
     "  --source-only      keep only the lines whose packet is sent by NAME: not the\n"
     "                     ones that name it in the path, as a message's addressee or\n"
     "                     inside a longer call (ORVA-10 for ORVA-1)\n"
+    "  --keep-transmitted keep the lines the receiving station sent itself\n"
+    "                     (direwolf's [0H] and [0L], aprx's T), which are left out\n"
+    "                     and counted by default: a digipeated report would count\n"
+    "                     twice\n"
     "  --show-all         gather every report into frame 0 and print that one row\n"
     "  --all-frames       print every frame, numbering on past the 2500 that are\n"
     "                     listed without it\n"
@@ -53,6 +58,15 @@ const char* const kDecodeUsage =
     "  --archive-dir DIR  --follow: keep the RAW and TLM archive as daily files\n"
     "                     DIR/YYYY-MM-DD.raw and .tlm (the UTC day of the line's\n"
     "                     own time, else of the clock) instead of side files\n"
+    "  --kiss HOST:PORT   read a KISS TNC over TCP instead of a LOG (direwolf's\n"
+    "                     KISSPORT; PORT defaults to 8001): each UI frame is a line\n"
+    "                     received now, decoded as live standard input is, its\n"
+    "                     RAW line stamped with the receive time (UTC); the TNC is\n"
+    "                     connected to again when it goes away. Side files (tnc.raw,\n"
+    "                     tnc.tlm) need --side-dir DIR or --archive-dir DIR\n"
+    "  --kiss-device PATH[:BAUD]\n"
+    "                     the same from a serial KISS TNC (/dev/ttyUSB0, direwolf\n"
+    "                     -p's /tmp/kisstnc), set raw at BAUD (default 9600)\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
     "                     JSON object per LOG, with every list complete)\n"
     "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
@@ -100,7 +114,8 @@ const char* const kDecodeUsage =
     "A line's time and sender are read after what stands before its packet: a\n"
     "timestamp (2026-12-13 04:26:33, ISO 8601, a Unix time, syslog's\n"
     "Dec 13 04:26:33 with its host and tag), direwolf's [0.3] (with -T's time\n"
-    "inside) or multimon-ng's APRS: (with --timestamp's time before it). A\n"
+    "inside), aprx's port and direction after its time (N0TEST-2  R) or\n"
+    "multimon-ng's APRS: (with --timestamp's time before it). A\n"
     "syslog time takes the latest year that puts it at most a day after now.\n"
     "\n"
     "--stats sums up only the spacecraft's own packets: those whose source is NAME,\n"
@@ -130,6 +145,7 @@ const char* const kDecodeUsage =
     "  orva-decode --satellite ORVA-2 --format jsonl pass.txt\n"
     "  orva-decode --columns time,source,sequence,frame --all-frames *.txt\n"
     "  receiver | orva-decode --raw --side-dir /var/log/orva -\n"
+    "  orva-decode --kiss 127.0.0.1:8001 --raw --tlm --side-dir /var/lib/orva\n"
     "  orva-decode --follow --format jsonl pass.txt | jq .values\n"
     "  orva-decode --stats pass.txt\n"
     "  orva-decode --stations aprs.log\n"
@@ -146,8 +162,8 @@ std::string SameSideFiles(const DecodeOptions& options) {
   if (!options.settings.writeRaw && !options.settings.writeTlm) return {};
   std::map<std::string, std::string> seen;
   for (const std::string& log : options.logs) {
-    const std::string base =
-        SideFilesNamedAfter(log, log == kStandardInput, options.settings.sideDir);
+    const std::string base = SideFilesNamedAfter(
+        log, log == kStandardInput, options.settings.sideDir, options.settings.inputName);
     // The same folder may be named in many ways (relative, absolute, through
     // a symbolic link): the key is the one the file system resolves to.
     std::error_code error;
@@ -287,7 +303,21 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
                flag("--from-start", options.fromStart) || flag("--stats", options.stats) ||
                flag("--all-frames", options.allFrames) ||
                flag("--source-only", options.settings.sourceOnly) ||
+               flag("--keep-transmitted", options.settings.keepTransmitted) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
+    } else if (name == "--kiss" || name == "--kiss-device") {
+      const bool device = name == "--kiss-device";
+      if (!takeValue()) {
+        return stop(Error("option " + std::string(name) +
+                          (device ? " needs a PATH" : " needs a HOST:PORT")));
+      }
+      if (options.fromTnc) return stop(Error("only one TNC (--kiss or --kiss-device) can be read"));
+      std::string why;
+      if (!(device ? ParseKissDevice(value, options.tnc, &why)
+                   : ParseKissHost(value, options.tnc, &why))) {
+        return stop(Error(std::string(name) + ": " + why));
+      }
+      options.fromTnc = true;
     } else if (name == "--station") {
       if (!takeValue()) return stop(Error("option --station needs a CALL"));
       if (value.empty()) return stop(Error("option --station needs a CALL that is not empty"));
@@ -357,7 +387,45 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
 // The options that cannot go together, judged on the words alone. The values
 // that depend on other options are read here too: the times on --log-zone,
 // the column names on --station.
+// A TNC is read as live standard input is, its side files named "tnc".
+ParsedArguments CheckTnc(DecodeOptions& options, const ReadArguments& read) {
+  if (!options.logs.empty()) {
+    return Error("--kiss and --kiss-device read the TNC instead of a LOG; '" +
+                 options.logs.front() + "' is one too many");
+  }
+  const char* refused[][2] = {
+      {read.sinceText || read.untilText ? "--since and --until" : nullptr,
+       "a TNC's frames are received now"},
+      {options.fromStart ? "--from-start" : nullptr, "a TNC cannot be read again"},
+      {options.stations ? "--stations" : nullptr, "it lists the stations of a finished log"},
+  };
+  for (const auto& [option, why] : refused) {
+    if (option != nullptr) return Error(std::string(option) + " cannot be used with a TNC: " + why);
+  }
+  if (!options.settings.archiveDir.empty() && !options.station.empty()) {
+    return Error("--station and --archive-dir cannot be used together");
+  }
+  if (!options.settings.archiveDir.empty() &&
+      (options.settings.writeRaw || options.settings.writeTlm || read.sideDirGiven)) {
+    return Error("--archive-dir replaces --raw, --tlm and --side-dir");
+  }
+  if (!options.settings.archiveDir.empty()) {
+    options.settings.writeRaw = true;
+    options.settings.writeTlm = true;
+  } else if (!read.sideDirGiven && (options.settings.writeRaw || options.settings.writeTlm)) {
+    return Error("--raw and --tlm need --side-dir DIR (or --archive-dir DIR) for a TNC");
+  }
+  options.logs.emplace_back(kStandardInput);
+  options.settings.inputName = "tnc";
+  options.follow = false;
+  if (!options.settings.showAll && options.station.empty()) options.allFrames = true;
+  return {};
+}
+
 ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& read) {
+  if (options.fromTnc) {
+    if (ParsedArguments tnc = CheckTnc(options, read); tnc.request != Request::Run) return tnc;
+  }
   if (options.logs.empty()) return Error("no LOG given");
   for (auto [text, bound, option] :
        {std::tuple{&read.sinceText, &options.settings.since, "--since"},
@@ -392,7 +460,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
   if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
-  if (!options.settings.archiveDir.empty()) {
+  if (!options.settings.archiveDir.empty() && !options.fromTnc) {
     if (!options.follow) return Error("--archive-dir needs --follow");
     if (options.settings.writeRaw) return together("--archive-dir", "--raw");
     if (options.settings.writeTlm) return together("--archive-dir", "--tlm");
@@ -425,7 +493,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
     options.follow = false;
     if (!options.settings.showAll) options.allFrames = true;
   }
-  if (standardInputs > 0 && !read.sideDirGiven &&
+  if (standardInputs > 0 && !read.sideDirGiven && !options.fromTnc &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
   }

@@ -33,8 +33,14 @@ class Output {
  public:
   explicit Output(std::FILE* out) : out_(out) {}
   std::string& text() { return buffer_; }
+  // A TNC's frames arrive one by one: each row goes out as it is made.
+  void SetLive(bool live) { live_ = live; }
   void Maybe() {
-    if (buffer_.size() >= kBlockSize) Write();
+    if (live_) {
+      Flush();
+    } else if (buffer_.size() >= kBlockSize) {
+      Write();
+    }
   }
   bool Flush() {
     Write();
@@ -58,6 +64,7 @@ class Output {
 
   std::FILE* out_;
   std::string buffer_;
+  bool live_ = false;
   bool failed_ = false;
   int error_ = 0;
 };
@@ -134,6 +141,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitUsage;
   const bool several = options.logs.size() > 1;
   Output output(out);
+  output.SetLive(options.fromTnc);
   bool unreadable = false;
   bool sideFileFailed = false;
   StationRowText text(options.format, options.stationColumns, several);
@@ -158,6 +166,9 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
+    station.KeepTransmitted(options.settings.keepTransmitted);
+    // Rows cannot wait for definitions a TNC may never hand over.
+    station.SetLive(options.fromTnc);
     ReceivedRange range(options.settings.since, options.settings.until, options.zone);
     StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(
@@ -185,6 +196,9 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       PrintMessage(err, context + std::to_string(station.rejected()) +
                             (station.rejected() == 1 ? " line was" : " lines were") +
                             " left out for a defect (--strict)");
+    }
+    if (station.transmittedLeftOut() > 0) {
+      PrintMessage(err, context + TransmittedText(station.transmittedLeftOut()));
     }
     if (read && frame == 0) {
       PrintMessage(err, context + "no telemetry of " + options.station + " found" +

@@ -81,6 +81,7 @@ class StationFollowRun final : public FollowLoop::Client {
         // from, so it starts fresh files and sets the earlier ones aside.
         files_([err](const std::string& text) { PrintMessage(err, text); }, FreshArchiveFiles()) {
     station_.SetLive(true);
+    station_.KeepTransmitted(options.settings.keepTransmitted);
     station_.OnStationLine([this](std::string_view line, std::string_view report) {
       files_.Line(line, report);
       unsynced_ = true;
@@ -139,6 +140,9 @@ int StationFollowRun::Finish(bool outputFailed) {
     PrintMessage(err_, std::to_string(station_.rejected()) +
                            (station_.rejected() == 1 ? " line was" : " lines were") +
                            " left out for a defect (--strict)");
+  }
+  if (station_.transmittedLeftOut() > 0) {
+    PrintMessage(err_, TransmittedText(station_.transmittedLeftOut()));
   }
   if (frame_ == 0) {
     PrintMessage(err_, "no telemetry of " + options_.station + " found" +

@@ -29,6 +29,7 @@ bool ReadAprsPacket(std::string_view line, AprsPacket& packet) {
   if (!SplitPacket(line.substr(lead.packet), packet)) return false;
   packet.thirdParty = false;
   packet.time = lead.time;
+  packet.transmitted = lead.transmitted;
   // Gateways nest third-party packets; a few levels are all that is ever seen.
   for (int depth = 0; depth < 4 && packet.info.starts_with('}'); ++depth) {
     AprsPacket inner;

@@ -12,6 +12,7 @@ struct AprsPacket {
   std::string_view info;    // everything after the first ":" of the header
   std::string_view time;    // the line's timestamp (LineTime), "" when none
   bool thirdParty = false;
+  bool transmitted = false;  // sent by the receiving station itself (LineLead)
 };
 
 // False when the line is not a packet (no source, no ">" or no ":").

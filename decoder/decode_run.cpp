@@ -43,6 +43,22 @@ constexpr std::string_view kSpacecraft[] = {"ORVA-1", "ORVA-2"};
 
 // A log saved as UTF-16 has a byte-order mark of its own or a zero byte in
 // every other place; no designator can be found in it as it is.
+// What of a line is read for its time, sender and designator, and echoed: a
+// byte-order mark (an editor's, or one of several logs put together) and the
+// NULs a log truncated under a writer that does not append continues after
+// are no part of it. The RAW file keeps them.
+std::string_view Recognised(std::string_view line) {
+  for (;;) {
+    if (line.starts_with(kByteOrderMark)) {
+      line.remove_prefix(kByteOrderMark.size());
+    } else if (line.starts_with('\0')) {
+      line.remove_prefix(std::min(line.find_first_not_of('\0'), line.size()));
+    } else {
+      return line;
+    }
+  }
+}
+
 bool LooksLikeUtf16(std::string_view firstLine) {
   if (firstLine.starts_with("\xFF\xFE") || firstLine.starts_with("\xFE\xFF")) return true;
   const std::string_view sample = firstLine.substr(0, 4096);
@@ -98,7 +114,8 @@ bool DecodeSession::OpenLogged(int openError) {
   }
 
   logStat_ = logStat;
-  std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
+  std::string namedAfter =
+      SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir, settings_.inputName);
   if (!settings_.archiveDir.empty()) {
     day_ = archiveStart_ && !archiveStart_->day.empty() ? archiveStart_->day : Today();
     namedAfter = DailyFilesNamedAfter(settings_.archiveDir, day_);
@@ -115,6 +132,12 @@ bool DecodeSession::OpenLogged(int openError) {
   return true;
 }
 
+bool DecodeSession::LeftOutAsTransmitted(std::string_view line) {
+  if (settings_.keepTransmitted || !ReadLineLead(line).transmitted) return false;
+  ++result_.linesTransmitted;
+  return true;
+}
+
 bool DecodeSession::InRange(std::string_view line) {
   const bool in = range_.Line(line);
   if (!in) ++result_.linesOutOfRange;
@@ -128,12 +151,9 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   }
   ++result_.linesRead;
   ++fileLine_;
-  if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
+  if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(Recognised(line));
   observer_.LineRead(fileLine_, line);
-  // A byte-order mark (an editor's, or one of several logs put together) is
-  // no part of the line's timestamp or sender; the RAW file keeps it.
-  std::string_view text = line;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::string_view text = Recognised(line);
   if (!InRange(text)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || text.find(designator) == std::string_view::npos) {
@@ -144,6 +164,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
     if (result_.reports == 0 && FindReport(text) > 0) ++reportsFromOtherSources_;
     return;
   }
+  if (LeftOutAsTransmitted(text)) return;
   ++result_.linesAccepted;
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(text);
@@ -211,7 +232,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
     line = LongLine{};
     ++result_.linesRead;
     ++fileLine_;
-    if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(piece);
+    if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(Recognised(piece));
     raw_.BeginLongLine();
     tlm_.BeginLongLine();
   }
@@ -264,12 +285,8 @@ void DecodeSession::FinishLongLine() {
   inLongLine_ = false;
   LongLine& line = long_;
   observer_.LineRead(fileLine_, line.head);
-  std::string_view text = line.head;
-  unsigned long long bytes = line.bytes;
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
-    bytes -= kByteOrderMark.size();
-  }
+  const std::string_view text = Recognised(line.head);
+  const unsigned long long bytes = line.bytes - (line.head.size() - text.size());
   const std::string_view designator = settings_.designator;
   bool accepted = line.named;
   if (!InRange(text)) {
@@ -278,6 +295,8 @@ void DecodeSession::FinishLongLine() {
     if (result_.reports == 0) NoteOtherSpacecraft(text);
   } else if (settings_.sourceOnly && !SourceIs(text, designator)) {
     if (result_.reports == 0 && line.report) ++reportsFromOtherSources_;
+    accepted = false;
+  } else if (LeftOutAsTransmitted(text)) {
     accepted = false;
   }
   if (!accepted) {
@@ -438,6 +457,7 @@ RunResult DecodeSession::Finish() {
                       " and written to the side files, but not listed.\n");
   }
   if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
+  if (result_.linesTransmitted > 0) observer_.Notice(TransmittedText(result_.linesTransmitted));
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {
@@ -460,9 +480,15 @@ std::string NotCarriedText(long long fields) {
                            "their channels are left empty in those frames.\n";
 }
 
+std::string TransmittedText(long long lines) {
+  return Plural(lines, "line", "lines") + " this station transmitted " +
+         (lines == 1 ? "was" : "were") +
+         " left out (its own beacons and the packets it digipeated, which it also received).\n";
+}
+
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir) {
-  std::string namedAfter = standardInput ? std::string("stdin") : logPath;
+                                const std::string& sideDir, const std::string& inputName) {
+  std::string namedAfter = standardInput ? inputName : logPath;
   if (sideDir.empty()) return namedAfter;
   const std::size_t slash = namedAfter.rfind('/');
   if (slash != std::string::npos) namedAfter.erase(0, slash + 1);

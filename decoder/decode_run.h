@@ -37,6 +37,9 @@ struct RunSettings {
   // callsign (LineSource), not when it stands anywhere else in the line: in the
   // path, as a message's addressee or inside a longer call.
   bool sourceOnly = false;
+  // What standard input's side files are named after (a TNC's feed is read as
+  // standard input, its side files named "tnc").
+  std::string inputName = "stdin";
   // The folder the side files go into under their usual names; "" puts them
   // beside the log.
   std::string sideDir;
@@ -57,6 +60,10 @@ struct RunSettings {
   // day a line was received (read), instead of side files named after the
   // log; "" for side files. Only for an archive written through.
   std::string archiveDir;
+  // Keep the lines the receiving station transmitted itself (Dire Wolf's
+  // "[0H]" and "[0L]", aprx's "T"): by default they are left out, since a
+  // digipeated report would otherwise count twice.
+  bool keepTransmitted = false;
   // The time a line is received; the system clock unless a test sets one.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -78,6 +85,9 @@ struct RunResult {
   // value is not finite): their channels were left out of those frames.
   long long fieldsNotCarried = 0;
   long long linesOutOfRange = 0;  // skipped for since and until
+  // Lines that would have been accepted but were sent by the receiving
+  // station itself (RunSettings::keepTransmitted).
+  long long linesTransmitted = 0;
   bool readFailed = false;        // the log stopped short with a read error
   bool logChanged = false;        // the log shrank or was replaced while it was read
   bool sideFileFailed = false;    // a side file asked for is missing or incomplete
@@ -185,6 +195,8 @@ class DecodeSession {
  private:
   bool OpenLogged(int openError);
   bool InRange(std::string_view line);
+  // A line the station transmitted, left out (and counted) unless kept.
+  bool LeftOutAsTransmitted(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
@@ -245,11 +257,11 @@ class DecodeSession {
   RunResult result_;
 };
 
-// What a run's side files are named after: the log's path, or "stdin" for
+// What a run's side files are named after: the log's path, or inputName for
 // standard input, moved into sideDir when that is not "". TlmPathFor and
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir);
+                                const std::string& sideDir, const std::string& inputName = "stdin");
 
 // What a day's archive files are named after: DIR/YYYY-MM-DD, which gives
 // DIR/YYYY-MM-DD.raw and .tlm.
@@ -259,6 +271,8 @@ std::string UtcDay(std::chrono::system_clock::time_point time);
 
 // The run's one notice about fields that held no number.
 std::string NotCarriedText(long long fields);
+// The run's one notice about the lines the station transmitted itself.
+std::string TransmittedText(long long lines);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.

@@ -26,7 +26,8 @@ StationSummary& StationList::Find(std::string_view call) {
 
 void StationList::Line(std::string_view line) {
   AprsPacket packet;
-  if (!ReadAprsPacket(line, packet) || packet.info.empty()) return;
+  // What the receiving station transmitted it also received: counted once.
+  if (!ReadAprsPacket(line, packet) || packet.info.empty() || packet.transmitted) return;
   const char type = packet.info[0];
   if (type == ':') {
     DefinitionMessage message;

@@ -49,6 +49,10 @@ void StationTelemetry::Line(long long number, std::string_view line, bool inRang
   if (orva_) {
     if (!inRange) return;
     if (!SameCall(packet.source, call_)) return;
+    if (packet.transmitted && !keepTransmitted_) {
+      ++transmittedLeftOut_;
+      return;
+    }
     const std::size_t p = FindReport(line);
     if (stationLine_) stationLine_(line, p > 0 ? line.substr(p - 1) : std::string_view());
     if (p > 0) OrvaLine(number, line, packet.source, line.substr(p - 1));
@@ -81,6 +85,10 @@ void StationTelemetry::Line(long long number, std::string_view line, bool inRang
     return;
   }
   if (!inRange || !SameCall(packet.source, call_)) return;
+  if (packet.transmitted && !keepTransmitted_) {
+    ++transmittedLeftOut_;
+    return;
+  }
   AprsTelemetry probe;
   const bool telemetry = ReadAnyTelemetry(packet.info, probe);
   if (stationLine_) stationLine_(line, telemetry ? packet.info : std::string_view());

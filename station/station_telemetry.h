@@ -85,6 +85,10 @@ class StationTelemetry {
   // come: each row goes out as its report arrives, with the definitions
   // received before it, the defaults for a kind not received yet.
   void SetLive(bool live) { live_ = live; }
+  // Reports in lines the receiving station transmitted itself are left out
+  // (and counted) unless kept: a digipeated report would count twice.
+  void KeepTransmitted(bool keep) { keepTransmitted_ = keep; }
+  long long transmittedLeftOut() const { return transmittedLeftOut_; }
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
 
@@ -123,6 +127,8 @@ class StationTelemetry {
   bool strict_;
   bool orva_;
   bool live_ = false;
+  bool keepTransmitted_ = false;
+  long long transmittedLeftOut_ = 0;
   RowSink rows_;
   DefinitionSink definitionSink_;
   LineSink stationLine_;

@@ -98,6 +98,62 @@ TEST(LineFields, TimeAndSourceOfLoggedLines) {
   }
 }
 
+struct LeadCase {
+  std::string line;
+  const char* time;
+  const char* source;
+  bool transmitted;
+};
+
+// What a station sent itself, and lines that only look like it; logs that
+// continue after NUL bytes.
+const LeadCase kLeads[] = {
+    // aprx's RF log: the port's call and the direction are not the sender.
+    {"2026-12-13 18:12:20.659 N0TEST-2  R ORVA-1>APRS,ARISS:T#100,1,2,3,4,5,00000000",
+     "2026-12-13 18:12:20.659", "ORVA-1", false},
+    {"2026-12-13 18:12:20.659 N0TEST-2  T ORVA-1>APRS,N0TEST-2*:T#100,1<0x0a>",
+     "2026-12-13 18:12:20.659", "ORVA-1", true},
+    {"2026-12-13 18:12:20.659 N0TEST-2  d ORVA-1>APRS:x", "2026-12-13 18:12:20.659", "ORVA-1",
+     false},
+    {"2026-12-13 18:12:20.659 APRSIS    R ORVA-1>APRS,TCPIP*,qAC,T2:x", "2026-12-13 18:12:20.659",
+     "ORVA-1", false},
+    {"2026-12-13 18:12:20.659 N0TEST-2  T* ORVA-1>APRS:x", "2026-12-13 18:12:20.659", "ORVA-1",
+     true},
+    {"2026-12-13 18:12:20.659 N0TEST-2  T * ORVA-1>APRS:x", "2026-12-13 18:12:20.659", "ORVA-1",
+     true},
+    // Not aprx's form: a direction it does not write, no blank after it, a port
+    // with a ">" (a packet whose info starts "T ").
+    {"2026-12-13 18:12:20 N0TEST-2  X ORVA-1>APRS:x", "2026-12-13 18:12:20", "", false},
+    {"2026-12-13 18:12:20 N0TEST-2  TORVA-1>APRS:x", "2026-12-13 18:12:20", "", false},
+    {"2026-12-13 18:12:20 W1AW>APRS:T T#1", "2026-12-13 18:12:20", "W1AW", false},
+    {"N0TEST-2  T ORVA-1>APRS:x", "", "", false},
+    // Dire Wolf: its own transmissions by the channel's priority.
+    {"[0H] ORVA-1>APRS,N0TEST-1*:T#100,1<0x0a>", "", "ORVA-1", true},
+    {"[0L] N0TEST-1>APDW16:>station", "", "N0TEST-1", true},
+    {"[1L 2026-12-13 04:26:33] N0TEST-1>APDW16:x", "2026-12-13 04:26:33", "N0TEST-1", true},
+    {"[0.3] ORVA-1>APRS:x", "", "ORVA-1", false},
+    {"[0.H] ORVA-1>APRS:x", "", "ORVA-1", false},
+    {"[0HL] ORVA-1>APRS:x", "", "ORVA-1", false},
+    {"[ig] ORVA-1>APRS:x", "", "ORVA-1", false},
+    // After a copytruncate: NULs up to where the writer's offset was.
+    {std::string(300, '\0') + "2026-12-13 04:26:33 ORVA-1>APRS:x", "2026-12-13 04:26:33", "ORVA-1",
+     false},
+    {std::string(3, '\0') + "[0H] ORVA-1>APRS:x", "", "ORVA-1", true},
+    {std::string(3, '\0'), "", "", false},
+};
+
+TEST(LineFields, TransmittedLinesAndLeadingNuls) {
+  for (const LeadCase& c : kLeads) {
+    const LineLead lead = ReadLineLead(c.line);
+    EXPECT_EQ(lead.time, c.time) << SafeText(c.line);
+    EXPECT_EQ(LineSource(c.line), c.source) << SafeText(c.line);
+    EXPECT_EQ(lead.transmitted, c.transmitted) << SafeText(c.line);
+    if (*c.source != '\0') {
+      EXPECT_TRUE(SourceIs(c.line, c.source)) << SafeText(c.line);
+    }
+  }
+}
+
 TEST(SafeText, ControlsBecomeReplacementCharactersAndOtherBytesLatin1) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain ASCII, tab\tkept", "plain ASCII, tab\tkept"},
