@@ -300,6 +300,7 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
            {{"--station", "X", "--follow", "--archive-dir", "/tmp", kLog},
             "--station and --archive-dir cannot be used"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
+           {{"--station", "X", "--columns", "A1,a1", kLog}, "column 'a1' is given twice"},
        }) {
     const CommandResult r = RunDecode(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
