@@ -239,6 +239,18 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
       return (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
              " in --columns; with --station the columns are: " + StationColumnNames();
     }
+    // "A1" and "a1" are one column, whose JSON key would stand twice.
+    const std::vector<StationColumn>& chosen = options.stationColumns;
+    for (std::size_t i = 0, start = 0; i < chosen.size(); ++i) {
+      const std::size_t comma = columnList.find(',', start);
+      const std::string name = columnList.substr(start, comma - start);
+      start = comma + 1;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (chosen[j].kind == chosen[i].kind && chosen[j].index == chosen[i].index) {
+          return "column '" + name + "' is given twice in --columns";
+        }
+      }
+    }
   }
   return {};
 }

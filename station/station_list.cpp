@@ -20,7 +20,9 @@ StationSummary& StationList::Find(std::string_view call) {
   if (it != index_.end()) return stations_[it->second];
   index_.emplace(std::string(key), stations_.size());
   stations_.push_back({});
-  stations_.back().call = std::string(call);
+  // A station met first as a message's addressee is named as calls are
+  // written, in capitals, until its first report shows how it writes itself.
+  stations_.back().call = std::string(key);
   return stations_.back();
 }
 
@@ -46,6 +48,7 @@ void StationList::Line(std::string_view line) {
   if (!ReadAnyTelemetry(packet.info, report)) return;
   StationSummary& station = Find(packet.source);
   if (station.reports++ == 0) {
+    station.call.assign(packet.source);
     reportOrder_.push_back(static_cast<std::size_t>(&station - stations_.data()));
     station.firstTime = std::string(packet.time);
   }

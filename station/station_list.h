@@ -12,7 +12,7 @@ namespace orva {
 
 // One station that sent telemetry, as far as the log tells.
 struct StationSummary {
-  std::string call;  // as first written
+  std::string call;  // as its first report writes it
   long long reports = 0;
   std::array<long long, kDefinitionKinds> definitions{};  // PARM, UNIT, EQNS, BITS received
   std::vector<std::string> definedBy;  // the senders of those definitions, in the order met

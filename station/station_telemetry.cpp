@@ -1,5 +1,8 @@
 #include "station_telemetry.h"
 
+#include <cmath>
+
+#include "channel_names.h"
 #include "decoder/aprs_packet.h"
 #include "decoder/record_store.h"
 #include "decoder/report_parser.h"
@@ -133,6 +136,7 @@ const StationDefinitions& StationTelemetry::DefinitionsFor(const Choice& choice)
   channels_.bitNames.assign(cached_.names.begin() + kAnalogChannels, cached_.names.end());
   channels_.bitLabels.assign(cached_.units.begin() + kAnalogChannels, cached_.units.end());
   channels_.title = cached_.title;
+  MakeChannelNamesUnique(channels_);
   cachedChoice_ = choice;
   return cached_;
 }
@@ -166,11 +170,13 @@ void StationTelemetry::Emit(long long number, std::string_view line, std::string
   row_.channels = &channels_;
   row_.channelCount = kAnalogChannels;
   for (int i = 0; i < kAnalogChannels; ++i) {
-    if (i < sent.analogSent && sent.Has(i)) row_.values[i] = defs.Calibrate(i, sent.analog[i]);
+    if (i >= sent.analogSent || !sent.Has(i)) continue;
+    // A coefficient beyond a double, or a value it takes there, carries nothing.
+    const double value = defs.Calibrate(i, sent.analog[i]);
+    if (std::isfinite(value)) row_.values[i] = value;
   }
-  if (sent.bitsSent > 0) {
-    for (int b = 0; b < kBitChannels; ++b) row_.bitValues[b] = defs.BitOn(b, sent.bits[b]);
-  }
+  // A bit not sent is absent, whatever its sense would make of a padding 0.
+  for (int b = 0; b < sent.bitsSent; ++b) row_.bitValues[b] = defs.BitOn(b, sent.bits[b]);
   for (const DefinitionKind kind : kKinds) {
     const int k = static_cast<int>(kind);
     row_.definitionLines[k] = profile_.Has(kind) ? kProfileDefinition

@@ -33,6 +33,7 @@
 #include "native_path.h"
 #include "station/station_log.h"
 #include "station/station_telemetry.h"
+#include "station_view.h"
 #include "text_decoding.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -106,6 +107,8 @@ void Form1::connectSignals() {
   for (int i = 0; i < orva::kChannelCount; ++i) {
     connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnOption1Click(i); });
   }
+  connect(stationView_, &StationView::channelChosen, this, &Form1::ChooseChannel);
+  connect(combo2_, &QComboBox::currentIndexChanged, this, &Form1::ShowChosenCall);
   // A click on the chart picks its frame as the user's own pick in the list
   // does, and the chart marks whichever frame the list holds chosen.
   connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {

@@ -30,6 +30,7 @@ namespace orva {
 class ChannelChart;
 struct ChartRow;
 class StationList;
+class StationView;
 struct StationLogResult;
 class FaceDiagram;
 class FollowSession;
@@ -103,6 +104,9 @@ class Form1 : public QMainWindow {
   // reports (ORVA's run follows). The designator list is refreshed either way.
   bool DecodeStationRun(const std::string& path, const std::string& designator);
   void RefreshStationList(const StationList& stations);
+  // The field, as narrow as "ORVA-1" needs, shows a chosen station's call
+  // whole; its list entry shows the report count beside it.
+  void ShowChosenCall(int entry);
   void SetStationLayout(bool station);
   void ShowStationRecord(int slot);
   void ShowStationHistory(int channel);
@@ -186,6 +190,8 @@ class Form1 : public QMainWindow {
   QGroupBox* frame2_ = nullptr;
   QGroupBox* frame1_ = nullptr;
   std::unique_ptr<ValueGrid> grid_;
+  // A station's channels, in the grid's place during its runs.
+  StationView* stationView_ = nullptr;
   QLabel* label3_ = nullptr;
   FaceDiagram* picture1_ = nullptr;
   ChannelChart* chart_ = nullptr;

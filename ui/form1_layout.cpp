@@ -18,12 +18,14 @@
 #include "channel_chart.h"
 #include "face_diagram.h"
 #include "fitting_check_box.h"
+#include "fitting_label.h"
 #include "form1.h"
 #include "frame_list.h"
 #include "growing_area.h"
 #include "info/fonts.h"
 #include "info/twips.h"
 #include "message_pane.h"
+#include "station_view.h"
 #include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -158,13 +160,17 @@ void Form1::buildLayout() {
   frameTime_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   frameTime_->setAccessibleName(QStringLiteral("Receive time of the frame shown"));
 
-  label3_ = Place(new QLabel(frame2_), "Label3", TwipsRect(120, 3240, 1095, 495));
+  // A station's call is drawn whole, in a smaller font where it must be.
+  label3_ = Place(new FittingLabel(frame2_), "Label3", TwipsRect(120, 3240, 1095, 495));
   label3_->setFont(MsSansSerif(13.5));
   SetColours(label3_, FromBgr(kDesignButtonFace), FromBgr(0x800080));
   label3_->setAutoFillBackground(true);
   label3_->setAccessibleName(kSatelliteLabelName.toString());
 
   picture1_ = Place(new FaceDiagram(frame2_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
+  // Above the satellite label, over the grid's and the diagram's room.
+  stationView_ = Place(new StationView(frame2_), "StationView", TwipsRect(120, 240, 9375, 2940));
+  stationView_->hide();
   picture1_->setAccessibleName(QStringLiteral("Face diagram of the spacecraft"));
 
   frame1_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
@@ -217,6 +223,7 @@ void Form1::BuildTabOrder() {
   text3_[0]->setFocusPolicy(Qt::StrongFocus);
   QList<QWidget*> chain = {text3_[0], combo2_, combo1_};
   for (int i = 0; i < orva::kChannelCount; ++i) chain.append(grid_->row(i).option);
+  for (QRadioButton* option : stationView_->buttons()) chain.append(option);
   chain.append({chart_, pane_, check1_, commandExit_});
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
   combo1_->setFocus();

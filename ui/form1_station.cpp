@@ -2,6 +2,7 @@
 // lists the stations of the latest log, and a station's own channels take the
 // grid and the chart. ORVA-1 and ORVA-2 keep their built-in display.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -10,13 +11,16 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "channel_chart.h"
 #include "face_diagram.h"
 #include "form1.h"
 #include "message_pane.h"
 #include "station/station_log.h"
+#include "station_view.h"
 #include "text_decoding.h"
+#include "value_box.h"
 #include "value_grid.h"
 #include "window_run_observer.h"
 
@@ -62,6 +66,17 @@ void Form1::RefreshStationList(const StationList& stations) {
   const int entry = combo2_->findText(shown);
   if (entry >= 0) combo2_->setCurrentIndex(entry);
   combo2_->setEditText(shown);
+  // The list is as wide as its longest entry needs, never narrower than the
+  // field: "W1ABC-11 (8 reports)" is shown whole.
+  QAbstractItemView* list = combo2_->view();
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+}
+
+void Form1::ShowChosenCall(int entry) {
+  if (entry >= kBuiltInEntries && combo2_->itemData(entry).isValid()) {
+    combo2_->setEditText(combo2_->itemData(entry).toString());
+  }
 }
 
 bool Form1::DecodeStationRun(const std::string& path, const std::string& designator) {
@@ -124,8 +139,19 @@ void Form1::SetStationLayout(bool station) {
   // The face diagram belongs to ORVA's spacecraft.
   picture1_->setVisible(!station);
   for (int i = kStationRows; i < kChannelCount; ++i) grid_->row(i).option->setEnabled(!station);
+  // The station's channels have a view of their own; the grid, hidden behind
+  // it, goes on holding them for the chart and the keys.
+  for (int i = 0; i < kChannelCount; ++i) {
+    const ChannelRow& row = grid_->row(i);
+    row.option->setVisible(!station);
+    row.name->setVisible(!station);
+    row.value->setVisible(!station);
+    row.unit->setVisible(!station);
+  }
+  stationView_->setVisible(station);
   if (!station) return;
   const StationChannels& c = station_->channels;
+  stationView_->SetChannels(c);
   for (int i = 0; i < kChannelCount; ++i) {
     QString name;
     QString unit;
@@ -158,6 +184,7 @@ void Form1::ShowStationRecord(int slot) {
     }
     grid_->SetValue(i, text);
   }
+  stationView_->SetFrame(frame);
   text3_[0]->setText(LogText(frame.report));
   text3_[0]->setCursorPosition(0);
 }
@@ -171,6 +198,7 @@ void Form1::ShowStationHistory(int channel) {
 
   chart_->SetRows(StationHistoryRows(channel), channel, name, unit);
   chart_->SetMarkedRow(combo1_->currentIndex());
+  stationView_->SetChosen(channel);
 }
 
 void Form1::StationChannelName(int channel, QString& name, QString& unit) const {
