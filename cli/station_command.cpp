@@ -95,6 +95,12 @@ bool ReadLog(const std::string& log, std::FILE* err, const std::string& context,
   return true;
 }
 
+// Whether the log can be read a second time: a file, not a stream.
+bool ReadTwice(const std::string& log) {
+  struct stat st {};
+  return log != kStandardInput && ::stat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 bool ReadProfileFile(const std::string& path, StationProfile& profile, std::FILE* err) {
@@ -141,7 +147,7 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
     text.NextLog();
-    StationStats stats;
+    StationStats stats(options.passGapSeconds, options.zone);
     long long frame = 0;
     auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
       if (!message.notes.HasDefect()) return;
@@ -162,12 +168,23 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
     station.OnStationLine(
         [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
-    const bool read = ReadLog(
-        log, err, context,
-        [&](long long n, std::string_view line) { station.Line(n, line, range.Line(line)); },
-        [&](const struct stat& st) {
-          sideFiles.Open(log, log == kStandardInput, options.settings, st);
-        });
+    // A log file is read twice, its definitions first, so that no report
+    // waits in memory for a definition further down.
+    bool read = true;
+    if (ReadTwice(log)) {
+      read = ReadLog(
+          log, err, context,
+          [&](long long n, std::string_view line) { station.LearnFirst(n, line); },
+          [](const struct stat&) {});
+      if (read) station.FirstsKnown();
+    }
+    read = read &&
+           ReadLog(
+               log, err, context,
+               [&](long long n, std::string_view line) { station.Line(n, line, range.Line(line)); },
+               [&](const struct stat& st) {
+                 sideFiles.Open(log, log == kStandardInput, options.settings, st);
+               });
     station.Finish();
     sideFileFailed = !sideFiles.Finish() || sideFileFailed;
     unreadable = unreadable || !read;
@@ -185,6 +202,11 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
       PrintMessage(err, context + std::to_string(station.rejected()) +
                             (station.rejected() == 1 ? " line was" : " lines were") +
                             " left out for a defect (--strict)");
+    }
+    if (station.releasedEarly() > 0) {
+      PrintMessage(err, context + std::to_string(station.releasedEarly()) +
+                            " rows waited for a definition longer than could be held: they use "
+                            "the definitions received before them");
     }
     if (read && frame == 0) {
       PrintMessage(err, context + "no telemetry of " + options.station + " found" +
@@ -270,6 +292,11 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   if (!output.Flush()) {
     PrintMessage(err, std::string("cannot write the output: ") + std::strerror(output.error()));
     return kExitOutputFailed;
+  }
+  if (list.reportsLeftOut() > 0) {
+    PrintMessage(err, "the list holds at most " + std::to_string(StationList::kStationLimit) +
+                          " stations: " + std::to_string(list.reportsLeftOut()) +
+                          " reports of further stations were left out");
   }
   if (unreadable) return kExitUsage;
   if (stations.empty()) {

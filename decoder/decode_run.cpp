@@ -134,6 +134,10 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   // no part of the line's timestamp or sender; the RAW file keeps it.
   std::string_view text = line;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (settings_.chooser != nullptr) {
+    ChosenLine(line, text);
+    return;
+  }
   if (!InRange(text)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || text.find(designator) == std::string_view::npos) {
@@ -168,6 +172,51 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   if (!inRaw) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
   if (archiveStart_) ReportArchiveHold();
+}
+
+// A line of a chooser's run: archived and resumed as ORVA's lines are, its
+// row numbered on from the record's frame.
+void DecodeSession::ChosenLine(std::string_view line, std::string_view text) {
+  std::string_view report;
+  const bool in = InRange(text);
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) return;
+  ++result_.linesAccepted;
+  observer_.EchoLine(text);
+  bool inTlm = !report.empty() && tlm_.Replay(report);
+  bool inRaw = raw_.Replay(line);
+  if (!settings_.archiveDir.empty() && !(inRaw && (report.empty() || inTlm)) && SwitchDayIfDue()) {
+    inTlm = !report.empty() && tlm_.Replay(report);
+    inRaw = raw_.Replay(line);
+  }
+  const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, shown)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty() && !inTlm) tlm_.AppendLine(report);
+  if (!inRaw) raw_.AppendLine(line);
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
+}
+
+// A long line of a chooser's run: chosen by its head, the TLM file gets the
+// report as far as the head holds it.
+void DecodeSession::ChosenLongLine(std::string_view text, unsigned long long bytes) {
+  std::string_view report;
+  const bool in = InRange(text);
+  tlm_.DropLongLine();
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) {
+    raw_.DropLongLine();
+    return;
+  }
+  ++result_.linesAccepted;
+  observer_.EchoLongLine(text, bytes);
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, true)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty()) tlm_.AppendLine(report);
+  raw_.EndLongLine();
 }
 
 void DecodeSession::TakeReport(std::string_view line, std::string_view report, bool shown) {
@@ -268,6 +317,11 @@ void DecodeSession::FinishLongLine() {
   if (text.starts_with(kByteOrderMark)) {
     text.remove_prefix(kByteOrderMark.size());
     bytes -= kByteOrderMark.size();
+  }
+  if (settings_.chooser != nullptr) {
+    ChosenLongLine(text, bytes);
+    line = LongLine{};
+    return;
   }
   const std::string_view designator = settings_.designator;
   bool accepted = line.named;

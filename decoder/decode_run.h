@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "line_chooser.h"
 #include "log_time.h"
 #include "received_range.h"
 #include "record_store.h"
@@ -56,6 +57,9 @@ struct RunSettings {
   // day a line was received (read), instead of side files named after the
   // log; "" for side files. Only for an archive written through.
   std::string archiveDir;
+  // Chooses the lines instead of the designator (a station's telemetry);
+  // owned by the caller, alive as long as the run.
+  LineChooser* chooser = nullptr;
   // The time a line is received; the system clock unless a test sets one.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -181,6 +185,8 @@ class DecodeSession {
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
+  void ChosenLine(std::string_view line, std::string_view text);
+  void ChosenLongLine(std::string_view text, unsigned long long bytes);
   void ReportArchiveHold();
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +55,13 @@ bool IsBuiltInOrva(std::string_view call);
 
 // Decodes the telemetry one station sends, fed a log line by line. A report
 // uses the latest definition of each kind received before it; one that comes
-// before the first definition of a kind uses that first one. Rows are handed
-// out in log order: those that wait for a kind not yet defined are held until
-// it arrives or Finish is called.
+// before the first definition of a kind uses that first one. Of each kind only
+// the first and the latest definition are kept (and those held rows use).
+// A log read twice has its first definitions learnt beforehand (LearnFirst,
+// then FirstsKnown): every row then goes out as its report is read. Otherwise
+// rows are handed out in log order: those that wait for a kind not yet
+// defined are held, at most kHeldLimit of them, until it arrives or Finish is
+// called.
 class StationTelemetry {
  public:
   using RowSink = std::function<void(const StationRow&)>;
@@ -81,6 +86,26 @@ class StationTelemetry {
   // the reports asked for), but it gives no row and no station line, so that
   // each row in the range is the one a run over the whole log gives.
   void Line(long long number, std::string_view line, bool inRange = true);
+  // Line in two steps, for a run that archives the station's lines itself
+  // (a DecodeSession with a chooser). Choose takes in the definitions as Line
+  // does and says whether the line is the station's (and in range), with its
+  // report for the TLM file; Take gives the row of the line just chosen, or
+  // with shown false only says whether it is one (an archive taken up again
+  // held it, and its row was shown before). The line must stay alive between
+  // the two.
+  bool Choose(long long number, std::string_view line, bool inRange, std::string_view& report);
+  bool Take(bool shown);
+  // The first pass over a log that is read twice: only the first definition
+  // of each kind is taken, without messages.
+  void LearnFirst(long long number, std::string_view line);
+  // Every first definition is known now (LearnFirst saw the whole log): no
+  // row waits for one.
+  void FirstsKnown() { firstsKnown_ = true; }
+  // Rows held for a kind not yet defined, at most; beyond, they go out with
+  // what is known, as a live run's do (a log that cannot be read twice).
+  static constexpr std::size_t kHeldLimit = 10000;
+  long long releasedEarly() const { return releasedEarly_; }
+
   // A live run (a followed log) cannot wait for definitions that may never
   // come: each row goes out as its report arrives, with the definitions
   // received before it, the defaults for a kind not received yet.
@@ -101,17 +126,20 @@ class StationTelemetry {
     long long lineNumber = 0;
     DefinitionMessage message;
   };
-  using Choice = std::array<int, kDefinitionKinds>;  // index into definitions_, -1: none yet
+  using DefinitionRef = std::shared_ptr<const Definition>;
+  using Choice = std::array<DefinitionRef, kDefinitionKinds>;  // null: none yet
   struct Held {
     long long number = 0;
     std::string line;
     Choice choice{};
   };
 
-  void Report(long long number, std::string_view line, std::string_view station,
-              std::string_view info, const Choice& choice);
-  void OrvaLine(long long number, std::string_view line, std::string_view station,
-                std::string_view report);
+  bool Usable(const DefinitionMessage& message) const;
+  void ReleaseHeld();
+  bool Report(long long number, std::string_view line, std::string_view station,
+              std::string_view info, const Choice& choice, bool shown = true);
+  bool OrvaLine(long long number, std::string_view line, std::string_view station,
+                std::string_view report, bool shown);
   bool AllKindsKnown() const;
   const StationDefinitions& DefinitionsFor(const Choice& choice);
   void Emit(long long number, std::string_view line, std::string_view station,
@@ -126,13 +154,23 @@ class StationTelemetry {
   RowSink rows_;
   DefinitionSink definitionSink_;
   LineSink stationLine_;
-  std::array<std::vector<Definition>, kDefinitionKinds> definitions_;
+  Choice first_;
   Choice latest_;
+  bool firstsKnown_ = false;
   std::deque<Held> held_;
+  // The report of the line Choose took, until Take.
+  struct Pending {
+    long long number = 0;
+    std::string_view line;
+    std::string_view station;
+    std::string_view info;
+  };
+  std::optional<Pending> pending_;
   long long reports_ = 0;
   long long rejected_ = 0;
+  long long releasedEarly_ = 0;
   // The definitions of the latest row, rebuilt when its choice changes.
-  std::optional<Choice> cachedChoice_;
+  std::optional<std::array<const Definition*, kDefinitionKinds>> cachedChoice_;
   StationDefinitions cached_;
   StationChannels channels_;
   AprsTelemetry sent_;
