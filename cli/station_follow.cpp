@@ -1,13 +1,8 @@
 #include "station_follow.h"
 
-#include <fcntl.h>
-
 #include <memory>
 #include <string>
 
-#include "decoder/line_chooser.h"
-#include "decoder/line_reader.h"
-#include "decoder/unique_fd.h"
 #include "exit_status.h"
 #include "follow_loop.h"
 #include "messages.h"
@@ -40,43 +35,6 @@ class StationMessages final : public StderrObserver {
   std::string log_;
 };
 
-// The station's rules choose the follower's lines: the station's own and the
-// definitions addressed to it. The follower archives and resumes them as it
-// does ORVA's.
-class StationChooser final : public LineChooser {
- public:
-  explicit StationChooser(StationTelemetry& station) : station_(station) {}
-  bool Choose(long long number, std::string_view line, bool inRange,
-              std::string_view& report) override {
-    return station_.Choose(number, line, inRange, report);
-  }
-  bool Take(long long, std::string_view, long long frame, bool shown) override {
-    frame_ = frame;
-    return station_.Take(shown);
-  }
-  // The lines before where the archive was taken up: their definitions still
-  // calibrate what follows. Their messages were given by the run before.
-  void Skipped(const std::string& path, long long lines) override {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid()) return;
-    quiet_ = true;
-    LineReader reader(fd.get());
-    std::string_view line;
-    std::string_view report;
-    for (long long n = 1; n <= lines && reader.Next(line); ++n) {
-      if (!reader.lineContinues()) station_.Choose(n, line, false, report);
-    }
-    quiet_ = false;
-  }
-  long long frame() const { return frame_; }
-  bool quiet() const { return quiet_; }
-
- private:
-  StationTelemetry& station_;
-  long long frame_ = 0;
-  bool quiet_ = false;
-};
-
 class StationFollowRun final : public FollowLoop::Client {
  public:
   StationFollowRun(const DecodeOptions& options, StationProfile profile, std::FILE* out,
@@ -89,16 +47,17 @@ class StationFollowRun final : public FollowLoop::Client {
         station_(
             options.station, std::move(profile), options.strict,
             [this](const StationRow& row) {
-              text_.Append(rows_, StationRowPlace{chooser_.frame(), messages_.log()}, row);
+              text_.Append(rows_, StationRowPlace{row.frame, messages_.log()}, row);
             },
             [this](long long number, const DefinitionMessage& message, bool used) {
-              if (message.notes.HasDefect() && !chooser_.quiet()) {
+              if (message.notes.HasDefect()) {
                 PrintMessage(err_, DefinitionNoteText(number, message, used, options_.strict));
               }
             }),
-        chooser_(station_),
         messages_(err),
-        follower_(options.log, Settings(options, chooser_), *state_, messages_) {
+        // The station's rules choose the follower's lines: its own and the
+        // definitions addressed to it. They are archived and resumed as ORVA's.
+        follower_(options.log, Settings(options, station_), *state_, messages_) {
     station_.SetLive(true);
     if (options.fromStart) follower_.StartAfresh();
   }
@@ -125,7 +84,6 @@ class StationFollowRun final : public FollowLoop::Client {
   StationRowText text_;
   std::string rows_;
   StationTelemetry station_;
-  StationChooser chooser_;
   StationMessages messages_;
   LogFollower follower_;
 };
@@ -139,7 +97,7 @@ int StationFollowRun::Finish(bool outputFailed) {
                            (station_.rejected() == 1 ? " line was" : " lines were") +
                            " left out for a defect (--strict)");
   }
-  if (result.reports == 0 && chooser_.frame() == 0) {
+  if (result.reports == 0) {
     const bool limited = options_.settings.since || options_.settings.until;
     PrintMessage(err_, "no telemetry of " + options_.station + " found" +
                            (limited ? " in the time range" : ""));

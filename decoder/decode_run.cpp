@@ -474,6 +474,11 @@ RunResult DecodeSession::Finish() {
                       " and written to the side files, but not listed.\n");
   }
   if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
+  if (settings_.chooser != nullptr) {
+    // The chooser's face says in its own words what it did not find.
+    result_.end = frameNumber_ > 0 ? RunEnd::FirstFrame : RunEnd::NoFrames;
+    return result_;
+  }
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "decoder/aprs_packet.h"
+#include "decoder/line_reader.h"
 #include "decoder/record_store.h"
 #include "decoder/report_parser.h"
 
@@ -68,7 +72,7 @@ void StationTelemetry::ReleaseHeld() {
     held_.pop_front();
     AprsPacket again;
     ReadAprsPacket(held.line, again);
-    Report(held.number, held.line, again.source, again.info, held.choice);
+    Report(held.number, held.frame, held.line, again.source, again.info, held.choice);
   }
 }
 
@@ -76,7 +80,42 @@ void StationTelemetry::Line(long long number, std::string_view line, bool inRang
   std::string_view report;
   if (!Choose(number, line, inRange, report)) return;
   if (stationLine_) stationLine_(line, report);
-  Take(true);
+  if (TakeRow(true, lineFrames_ + 1)) ++lineFrames_;
+}
+
+bool StationTelemetry::Take(long long, std::string_view, long long frame, bool shown) {
+  return TakeRow(shown, frame);
+}
+
+void StationTelemetry::Skipped(const std::string& path, long long lines) {
+  ReadDefinitions(path, lines, true);
+}
+
+bool StationTelemetry::ReadDefinitions(const std::string& path, long long lines, bool all) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  quiet_ = true;
+  LineReader reader(fd);
+  std::string_view line;
+  std::string_view report;
+  long long n = 0;
+  bool inLongLine = false;
+  while (n < lines && reader.Next(line)) {
+    // A long line's pieces are no definition: a definition is a short message.
+    const bool piece = inLongLine || reader.lineContinues();
+    inLongLine = reader.lineContinues();
+    if (!inLongLine) ++n;
+    if (piece) continue;
+    if (all) {
+      Choose(n, line, false, report);
+    } else {
+      LearnFirst(n, line);
+    }
+  }
+  quiet_ = false;
+  const bool read = reader.error() == 0;
+  ::close(fd);
+  return read;
 }
 
 bool StationTelemetry::Choose(long long number, std::string_view line, bool inRange,
@@ -103,7 +142,7 @@ bool StationTelemetry::Choose(long long number, std::string_view line, bool inRa
     const int kind = static_cast<int>(message.kind);
     const bool used = Usable(message);
     if (strict_ && message.notes.HasDefect()) ++rejected_;
-    if (definitionSink_) definitionSink_(number, message, used);
+    if (definitionSink_ && !quiet_) definitionSink_(number, message, used);
     if (used) {
       // The first of a kind learnt beforehand is this very line again.
       if (first_[kind] && first_[kind]->lineNumber == number) {
@@ -127,22 +166,22 @@ bool StationTelemetry::Choose(long long number, std::string_view line, bool inRa
   return true;
 }
 
-bool StationTelemetry::Take(bool shown) {
+bool StationTelemetry::TakeRow(bool shown, long long frame) {
   if (!pending_) return false;
   const Pending p = *pending_;
   pending_.reset();
-  if (orva_) return OrvaLine(p.number, p.line, p.station, p.info, shown);
+  if (orva_) return OrvaLine(p.number, frame, p.line, p.station, p.info, shown);
   if (!live_ && !AllKindsKnown()) {
     if (held_.size() < kHeldLimit) {
       // Only the text is held: a report is read again when it goes out.
-      held_.push_back({p.number, std::string(p.line), latest_});
+      held_.push_back({p.number, frame, std::string(p.line), latest_});
       return true;
     }
     // No more rows can wait: they go out with what is known, in log order.
     releasedEarly_ += static_cast<long long>(held_.size()) + 1;
     ReleaseHeld();
   }
-  return Report(p.number, p.line, p.station, p.info, latest_, shown);
+  return Report(p.number, frame, p.line, p.station, p.info, latest_, shown);
 }
 
 bool StationTelemetry::AllKindsKnown() const {
@@ -190,22 +229,24 @@ const StationChannels& StationTelemetry::channels() {
   return channels_;
 }
 
-bool StationTelemetry::Report(long long number, std::string_view line, std::string_view station,
-                              std::string_view info, const Choice& choice, bool shown) {
+bool StationTelemetry::Report(long long number, long long frame, std::string_view line,
+                              std::string_view station, std::string_view info, const Choice& choice,
+                              bool shown) {
   if (!ReadAnyTelemetry(info, sent_)) return false;
   if (strict_ && sent_.notes.HasDefect()) {
     if (shown) ++rejected_;
     return false;
   }
-  if (shown) Emit(number, line, station, info, sent_, Resolve(choice));
+  if (shown) Emit(number, frame, line, station, info, sent_, Resolve(choice));
   return true;
 }
 
-void StationTelemetry::Emit(long long number, std::string_view line, std::string_view station,
-                            std::string_view info, const AprsTelemetry& sent,
-                            const Choice& choice) {
+void StationTelemetry::Emit(long long number, long long frame, std::string_view line,
+                            std::string_view station, std::string_view info,
+                            const AprsTelemetry& sent, const Choice& choice) {
   const StationDefinitions& defs = DefinitionsFor(choice);
   row_ = StationRow{};
+  row_.frame = frame;
   row_.lineNumber = number;
   row_.line = line;
   row_.station = station;
@@ -234,8 +275,8 @@ void StationTelemetry::Emit(long long number, std::string_view line, std::string
   rows_(row_);
 }
 
-bool StationTelemetry::OrvaLine(long long number, std::string_view line, std::string_view station,
-                                std::string_view report, bool shown) {
+bool StationTelemetry::OrvaLine(long long number, long long frame, std::string_view line,
+                                std::string_view station, std::string_view report, bool shown) {
   if (!ReadTelemetryReport(report, sent_)) {
     // The built-in decoding reads what the generic rules would refuse; the
     // sequence is still its three characters.
@@ -245,6 +286,7 @@ bool StationTelemetry::OrvaLine(long long number, std::string_view line, std::st
   TelemetryRecord record;
   StoreReport(report, record);
   row_ = StationRow{};
+  row_.frame = frame;
   row_.lineNumber = number;
   row_.line = line;
   row_.station = station;

@@ -11,6 +11,7 @@
 
 #include "decoder/aprs_telemetry.h"
 #include "decoder/channel_table.h"
+#include "decoder/line_chooser.h"
 #include "decoder/station_profile.h"
 #include "decoder/telemetry_definitions.h"
 
@@ -35,6 +36,7 @@ inline constexpr long long kProfileDefinition = -1;  // --profile, or built in
 // One decoded report of the chosen station. Views point into the line and into
 // the decoder; they hold until the next line is fed.
 struct StationRow {
+  long long frame = 0;  // the row's number in its run, from 1
   long long lineNumber = 0;
   std::string_view line;
   std::string_view station;  // the packet's source as written
@@ -62,7 +64,7 @@ bool IsBuiltInOrva(std::string_view call);
 // rows are handed out in log order: those that wait for a kind not yet
 // defined are held, at most kHeldLimit of them, until it arrives or Finish is
 // called.
-class StationTelemetry {
+class StationTelemetry final : public LineChooser {
  public:
   using RowSink = std::function<void(const StationRow&)>;
   // What happens to definitions, for the messages: a definition's line, its
@@ -86,15 +88,22 @@ class StationTelemetry {
   // the reports asked for), but it gives no row and no station line, so that
   // each row in the range is the one a run over the whole log gives.
   void Line(long long number, std::string_view line, bool inRange = true);
-  // Line in two steps, for a run that archives the station's lines itself
-  // (a DecodeSession with a chooser). Choose takes in the definitions as Line
-  // does and says whether the line is the station's (and in range), with its
-  // report for the TLM file; Take gives the row of the line just chosen, or
-  // with shown false only says whether it is one (an archive taken up again
-  // held it, and its row was shown before). The line must stay alive between
-  // the two.
-  bool Choose(long long number, std::string_view line, bool inRange, std::string_view& report);
-  bool Take(bool shown);
+  // As a run's chooser (a DecodeSession reads, ranges and archives the
+  // station's lines): Choose takes in the definitions as Line does and says
+  // whether the line is the station's (and in range), with its report for the
+  // TLM file; Take gives the row of the line just chosen, numbered `frame`,
+  // or with shown false only says whether it is one (an archive taken up
+  // again held it, and its row was shown before); Skipped reads the
+  // definitions of lines the run does not read, without their messages.
+  bool Choose(long long number, std::string_view line, bool inRange,
+              std::string_view& report) override;
+  bool Take(long long lineNumber, std::string_view line, long long frame, bool shown) override;
+  void Skipped(const std::string& path, long long lines) override;
+  // Definitions only: LearnFirst (or, with `all`, the whole of Line's
+  // rules for them) over the first `lines` lines of a file; false when it
+  // could not be read to there.
+  bool ReadDefinitions(const std::string& path, long long lines, bool all);
+
   // The first pass over a log that is read twice: only the first definition
   // of each kind is taken, without messages.
   void LearnFirst(long long number, std::string_view line);
@@ -130,19 +139,21 @@ class StationTelemetry {
   using Choice = std::array<DefinitionRef, kDefinitionKinds>;  // null: none yet
   struct Held {
     long long number = 0;
+    long long frame = 0;
     std::string line;
     Choice choice{};
   };
 
   bool Usable(const DefinitionMessage& message) const;
+  bool TakeRow(bool shown, long long frame);
   void ReleaseHeld();
-  bool Report(long long number, std::string_view line, std::string_view station,
+  bool Report(long long number, long long frame, std::string_view line, std::string_view station,
               std::string_view info, const Choice& choice, bool shown = true);
-  bool OrvaLine(long long number, std::string_view line, std::string_view station,
+  bool OrvaLine(long long number, long long frame, std::string_view line, std::string_view station,
                 std::string_view report, bool shown);
   bool AllKindsKnown() const;
   const StationDefinitions& DefinitionsFor(const Choice& choice);
-  void Emit(long long number, std::string_view line, std::string_view station,
+  void Emit(long long number, long long frame, std::string_view line, std::string_view station,
             std::string_view info, const AprsTelemetry& sent, const Choice& choice);
   Choice Resolve(const Choice& choice) const;
 
@@ -166,6 +177,8 @@ class StationTelemetry {
     std::string_view info;
   };
   std::optional<Pending> pending_;
+  long long lineFrames_ = 0;  // rows numbered by Line
+  bool quiet_ = false;        // reading skipped lines: no definition messages
   long long reports_ = 0;
   long long rejected_ = 0;
   long long releasedEarly_ = 0;
