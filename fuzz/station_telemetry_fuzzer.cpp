@@ -1,19 +1,37 @@
 // Any station's telemetry over arbitrary bytes: the packet, report and
-// definition readers, the per-station decoding and the station list.
+// definition readers, the per-station decoding and the station list, and the
+// same lines through the one run (DecodeSession) with the station, or ORVA's
+// built-in profile, choosing them.
 //
 // Input: log lines separated by LF; the first line's text is the station's call.
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "check.h"
 #include "decoder/aprs_telemetry.h"
+#include "decoder/decode_run.h"
 #include "decoder/telemetry_definitions.h"
 #include "station/station_list.h"
 #include "station/station_telemetry.h"
+
+namespace {
+
+class SilentObserver final : public orva::RunObserver {
+ public:
+  void SetSatelliteLabel(std::string_view) override {}
+  void EchoLine(std::string_view) override {}
+  void Message(std::string_view) override {}
+  void ClearFrameList() override {}
+  void AddFrame(int) override {}
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -27,11 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(row.channelCount == orva::kAnalogChannels || row.channelCount == 20);
     if (row.channelCount == orva::kAnalogChannels) {
       for (int i = 0; i < orva::kAnalogChannels; ++i) {
-        // A value only for a channel that was sent, not for an empty field.
-        FUZZ_CHECK(row.values[i].has_value() == (i < row.sent->analogSent && row.sent->Has(i)));
+        // A value only for a channel that was sent, not for an empty field,
+        // and never one that is not finite.
+        FUZZ_CHECK(!row.values[i] ||
+                   (i < row.sent->analogSent && row.sent->Has(i) && std::isfinite(*row.values[i])));
+        if (i < row.sent->analogSent && !row.sent->Has(i)) FUZZ_CHECK(!row.values[i]);
       }
     }
   });
+  // The run numbers the rows it is handed, in order, from 1.
+  long long lastFrame = 0;
+  orva::StationTelemetry chosen(call, {}, false, [&](const orva::StationRow& row) {
+    FUZZ_CHECK(row.frame == lastFrame + 1);
+    lastFrame = row.frame;
+  });
+  orva::RunSettings settings;
+  settings.designator.clear();
+  settings.writeRaw = false;
+  settings.writeTlm = false;
+  settings.chooser = &chosen;
+  const auto state = std::make_unique<orva::DecoderState>();
+  SilentObserver observer;
+  orva::DecodeSession session("fuzz.txt", settings, *state, observer);
   long long number = 0;
   while (!input.empty()) {
     const std::size_t nl = input.find('\n');
@@ -39,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
     list.Line(line);
     station.Line(++number, line);
+    session.Line(line);
 
     orva::AprsTelemetry report;
     if (orva::ReadTelemetryReport(line, report)) {
@@ -70,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   station.Finish();
+  const orva::RunResult result = session.Finish();
+  chosen.Finish();
+  FUZZ_CHECK(result.reports == lastFrame);
   for (const orva::StationSummary* s : list.Stations()) FUZZ_CHECK(s->reports > 0);
   return 0;
 }
