@@ -104,6 +104,16 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   return session.Finish();
 }
 
+}  // namespace
+
+RunResult DecodeLog(const std::string& log, const RunSettings& settings, DecoderState& state,
+                    RunObserver& observer) {
+  return DecodeOne(
+      log, settings, state, observer, [](bool) {}, [] { return true; });
+}
+
+namespace {
+
 class StatsObserver final : public StderrObserver {
  public:
   using StderrObserver::StderrObserver;

@@ -154,6 +154,10 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(Recognised(line));
   observer_.LineRead(fileLine_, line);
   const std::string_view text = Recognised(line);
+  if (settings_.chooser != nullptr) {
+    ChosenLine(line, text);
+    return;
+  }
   if (!InRange(text)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || text.find(designator) == std::string_view::npos) {
@@ -190,6 +194,52 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   if (!inRaw) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
   if (archiveStart_) ReportArchiveHold();
+}
+
+// A line of a chooser's run: archived and resumed as ORVA's lines are, its
+// row numbered on from the record's frame.
+void DecodeSession::ChosenLine(std::string_view line, std::string_view text) {
+  std::string_view report;
+  const bool in = InRange(text);
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) return;
+  ++result_.linesAccepted;
+  observer_.EchoLine(text);
+  bool inTlm = !report.empty() && tlm_.Replay(report);
+  bool inRaw = raw_.Replay(line);
+  if (!settings_.archiveDir.empty() && !(inRaw && (report.empty() || inTlm)) &&
+      SwitchDayIfDue(DayOf(text))) {
+    inTlm = !report.empty() && tlm_.Replay(report);
+    inRaw = raw_.Replay(line);
+  }
+  const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, shown)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty() && !inTlm) tlm_.AppendLine(report);
+  if (!inRaw) raw_.AppendLine(line);
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
+}
+
+// A long line of a chooser's run: chosen by its head, the TLM file gets the
+// report as far as the head holds it.
+void DecodeSession::ChosenLongLine(std::string_view text, unsigned long long bytes) {
+  std::string_view report;
+  const bool in = InRange(text);
+  tlm_.DropLongLine();
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) {
+    raw_.DropLongLine();
+    return;
+  }
+  ++result_.linesAccepted;
+  observer_.EchoLongLine(text, bytes);
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, true)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty()) tlm_.AppendLine(report);
+  raw_.EndLongLine();
 }
 
 void DecodeSession::TakeReport(std::string_view line, std::string_view report, bool shown) {
@@ -287,6 +337,11 @@ void DecodeSession::FinishLongLine() {
   observer_.LineRead(fileLine_, line.head);
   const std::string_view text = Recognised(line.head);
   const unsigned long long bytes = line.bytes - (line.head.size() - text.size());
+  if (settings_.chooser != nullptr) {
+    ChosenLongLine(text, bytes);
+    line = LongLine{};
+    return;
+  }
   const std::string_view designator = settings_.designator;
   bool accepted = line.named;
   if (!InRange(text)) {
@@ -458,6 +513,11 @@ RunResult DecodeSession::Finish() {
   }
   if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
   if (result_.linesTransmitted > 0) observer_.Notice(TransmittedText(result_.linesTransmitted));
+  if (settings_.chooser != nullptr) {
+    // The chooser's face says in its own words what it did not find.
+    result_.end = frameNumber_ > 0 ? RunEnd::FirstFrame : RunEnd::NoFrames;
+    return result_;
+  }
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "line_chooser.h"
 #include "log_time.h"
 #include "received_range.h"
 #include "record_store.h"
@@ -64,6 +65,9 @@ struct RunSettings {
   // "[0H]" and "[0L]", aprx's "T"): by default they are left out, since a
   // digipeated report would otherwise count twice.
   bool keepTransmitted = false;
+  // Chooses the lines instead of the designator (a station's telemetry);
+  // owned by the caller, alive as long as the run.
+  LineChooser* chooser = nullptr;
   // The time a line is received; the system clock unless a test sets one.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -200,6 +204,8 @@ class DecodeSession {
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
+  void ChosenLine(std::string_view line, std::string_view text);
+  void ChosenLongLine(std::string_view text, unsigned long long bytes);
   void ReportArchiveHold();
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;

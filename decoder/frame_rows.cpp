@@ -237,6 +237,10 @@ std::string ColumnNames() {
   return names;
 }
 
+void AppendCsvNumber(std::string& out, double value) {
+  if (std::isfinite(value)) AppendValueText(out, value, '.');
+}
+
 void AppendJsonNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
@@ -303,7 +307,7 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
         break;
       case ColumnKind::Channel:
         if (Written(record, column.channel)) {
-          AppendValueText(out, record.Values[static_cast<std::size_t>(column.channel)], '.');
+          AppendCsvNumber(out, record.Values[static_cast<std::size_t>(column.channel)]);
         }
         break;
       case ColumnKind::Report:

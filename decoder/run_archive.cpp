@@ -115,6 +115,11 @@ void DecodeSession::ContinueNumbering(long long frame) {
 }
 
 void DecodeSession::StartFile(const std::string& path, long long linesBefore) {
+  // An archive taken up after these lines: the chooser reads what it needs
+  // of them (a station's definitions) itself.
+  if (settings_.chooser != nullptr && linesBefore > fileLine_) {
+    settings_.chooser->Skipped(path, linesBefore);
+  }
   fileLine_ = linesBefore;
   observer_.ReadingFile(path);
 }

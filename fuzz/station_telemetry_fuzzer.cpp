@@ -1,5 +1,7 @@
 // Any station's telemetry over arbitrary bytes: the packet, report and
-// definition readers, the per-station decoding, its rows and the station list.
+// definition readers, the per-station decoding, its rows and the station list,
+// and the same lines through the one run (DecodeSession) with the station, or
+// ORVA's built-in profile, choosing them.
 //
 // Input: log lines separated by LF; the first line's text is the station's call.
 
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 
 #include "check.h"
 #include "decoder/aprs_telemetry.h"
+#include "decoder/decode_run.h"
 #include "decoder/telemetry_definitions.h"
 #include "row_readers.h"
 #include "station/station_list.h"
@@ -56,6 +60,15 @@ void CheckRowForms(const orva::StationRow& row) {
   FUZZ_CHECK(cells.size() == header[0].size());
 }
 
+class SilentObserver final : public orva::RunObserver {
+ public:
+  void SetSatelliteLabel(std::string_view) override {}
+  void EchoLine(std::string_view) override {}
+  void Message(std::string_view) override {}
+  void ClearFrameList() override {}
+  void AddFrame(int) override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckRowForms(row);
   });
+  // The run numbers the rows it is handed, in order, from 1.
+  long long lastFrame = 0;
+  orva::StationTelemetry chosen(call, {}, false, [&](const orva::StationRow& row) {
+    FUZZ_CHECK(row.frame == lastFrame + 1);
+    lastFrame = row.frame;
+  });
+  orva::RunSettings settings;
+  settings.designator.clear();
+  settings.writeRaw = false;
+  settings.writeTlm = false;
+  settings.chooser = &chosen;
+  const auto state = std::make_unique<orva::DecoderState>();
+  SilentObserver observer;
+  orva::DecodeSession session("fuzz.txt", settings, *state, observer);
   long long number = 0;
   while (!input.empty()) {
     const std::size_t nl = input.find('\n');
@@ -91,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
     list.Line(line);
     station.Line(++number, line);
+    session.Line(line);
 
     orva::AprsTelemetry report;
     if (orva::ReadTelemetryReport(line, report)) {
@@ -127,6 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   station.Finish();
+  const orva::RunResult result = session.Finish();
+  chosen.Finish();
+  FUZZ_CHECK(result.reports == lastFrame);
   for (const orva::StationSummary* s : list.Stations()) FUZZ_CHECK(s->reports > 0);
   return 0;
 }

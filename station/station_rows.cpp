@@ -6,7 +6,6 @@
 #include "channel_names.h"
 #include "decoder/frame_rows.h"
 #include "decoder/line_fields.h"
-#include "decoder/value_text.h"
 
 namespace orva {
 namespace {
@@ -265,7 +264,7 @@ void AppendStationCsvRow(std::string& out, const std::vector<StationColumn>& col
         break;
       case StationColumnKind::Analog:
         if (column.index < row.channelCount && row.values[column.index]) {
-          AppendValueText(out, *row.values[column.index], '.');
+          AppendCsvNumber(out, *row.values[column.index]);
         }
         break;
       case StationColumnKind::Bit:
