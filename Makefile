@@ -1,4 +1,5 @@
-# The README's commands. Each one installs what is missing first.
+# The README's commands. Each one installs what is missing first. Every build folder is set up
+# from its preset in CMakePresets.json; -B keeps the folder names below overridable.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 BENCH_BUILD ?= build-bench
@@ -10,8 +11,8 @@ SAN_GUI    ?= $(if $(filter true,$(CI)),ON,OFF)
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps deps-window build run test check-deps test-sanitize test-valgrind bench fuzz fuzz-build fuzz-smoke \
-        install uninstall package clean
+.PHONY: all deps deps-window build run test check-deps lint test-sanitize test-valgrind bench fuzz \
+        fuzz-build fuzz-smoke install uninstall package clean
 
 all: build
 
@@ -25,10 +26,10 @@ deps-window:
 # A folder first set up by make run builds no tests (it has no test framework yet); make build
 # and make test turn them on.
 $(BUILD)/CMakeCache.txt: | deps-window
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_BUILD_TESTS=OFF
+	cmake -S . --preset default -B $(BUILD) -DORVA_BUILD_TESTS=OFF
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_BUILD_TESTS=ON
+	cmake -S . --preset default -B $(BUILD) -DORVA_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the window, not every test program: the first window comes up much sooner.
@@ -39,7 +40,7 @@ run: deps-window $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
-	if [ "$$CI" = true ]; then $(MAKE) test-valgrind fuzz-smoke; fi
+	if [ "$$CI" = true ]; then $(MAKE) test-valgrind fuzz-smoke lint; fi
 	$(MAKE) check-deps
 
 # Every Debian package the build folders read must come from scripts/install-deps (or be on
@@ -50,16 +51,22 @@ check-deps:
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer: the core and orva-decode,
 # and with SAN_GUI=ON (always in CI) the window tests too.
 test-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVA_SANITIZE=ON -DORVA_BUILD_GUI=$(SAN_GUI)
+	cmake -S . --preset sanitize -B $(SAN_BUILD) -DORVA_BUILD_GUI=$(SAN_GUI)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The house rules a tool can check: clang-format over every C++ source and clang-tidy (the
+# checks in .clang-tidy) over what the build folder compiles, set up first if need be.
+lint: deps
+	@[ -f $(BUILD)/compile_commands.json ] || cmake -S . --preset default -B $(BUILD)
+	./scripts/lint $(BUILD)
 
 # One run of the window's decoding-run tests under valgrind's memcheck.
 test-valgrind: build
 	./scripts/valgrind-window-run $(BUILD)
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF
+	cmake -S . --preset bench -B $(BENCH_BUILD)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run-bench $(BENCH_BUILD)
 	./bench/run-station-bench $(BENCH_BUILD)
@@ -69,8 +76,7 @@ bench: deps
 fuzz-build: deps
 	@if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$$' $(FUZZ_BUILD)/CMakeCache.txt; then \
 	  rm -rf $(FUZZ_BUILD); fi
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DORVA_BUILD_FUZZ=ON \
-	  -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF
+	cmake -S . --preset fuzz -B $(FUZZ_BUILD)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build

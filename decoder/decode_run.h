@@ -168,7 +168,7 @@ class DecodeSession {
   // For an archive written through, before Open: the side files are kept and
   // taken up where `start` says. Lines they already hold are not written
   // again, nor (with a known start) shown again.
-  void ContinueArchive(ArchiveStart start) { archiveStart_ = start; }
+  void ContinueArchive(const ArchiveStart& start) { archiveStart_ = start; }
   // After Open: the frames before were numbered up to `frame` by an earlier run.
   void ContinueNumbering(long long frame);
   // The lines that follow come from `path`, after its first `linesBefore`.

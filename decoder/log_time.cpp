@@ -315,7 +315,7 @@ void AppendUtcText(std::string& out, const UtcTime& time) {
   out += buf;
   if (time.fractionDigits > 0) {
     std::snprintf(buf, sizeof buf, ".%09d", time.nanos);
-    out.append(buf, static_cast<std::size_t>(1 + time.fractionDigits));
+    out.append(buf, 1 + static_cast<std::size_t>(time.fractionDigits));
   }
   out += 'Z';
 }

@@ -221,9 +221,7 @@ void SideFile::SyncToDisk() {
 
 bool SideFile::Finish() {
   if (file_) {
-    if (!pending_.empty() && !file_->Write(pending_)) {
-      Fail(file_->errorText());
-    } else if (!file_->Close()) {
+    if ((!pending_.empty() && !file_->Write(pending_)) || !file_->Close()) {
       Fail(file_->errorText());
     }
     pending_.clear();

@@ -2,11 +2,11 @@
 
 #include <locale.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "check.h"
@@ -221,7 +221,7 @@ int ReferenceStore(std::string_view report, ReferenceSlot& slot) {
 
 bool SameValue(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 }  // namespace orva::fuzz

@@ -43,7 +43,7 @@ QString OnOff(bool on) {
 QString Form1::Designator() const {
   // The field shows the chosen list entry, or what the user typed over it. A
   // station's entry carries its report count; the designator is its call.
-  const QString text = combo2_->currentText();
+  QString text = combo2_->currentText();
   const int entry = combo2_->findText(text);
   if (entry >= kBuiltInEntries && combo2_->itemData(entry).isValid()) {
     return combo2_->itemData(entry).toString();

@@ -45,7 +45,7 @@ QString ChooseLogFile(QWidget* parent) {
   if (dialog.exec() != QDialog::Accepted) return QString();
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return QString();
-  const QString path = QDir::toNativeSeparators(files.front());
+  QString path = QDir::toNativeSeparators(files.front());
   settings->setValue(QLatin1StringView(kLastFolderKey), QFileInfo(path).absolutePath());
   return path;
 }
