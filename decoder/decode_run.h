@@ -92,9 +92,9 @@ struct RunResult {
   // Lines that would have been accepted but were sent by the receiving
   // station itself (RunSettings::keepTransmitted).
   long long linesTransmitted = 0;
-  bool readFailed = false;        // the log stopped short with a read error
-  bool logChanged = false;        // the log shrank or was replaced while it was read
-  bool sideFileFailed = false;    // a side file asked for is missing or incomplete
+  bool readFailed = false;      // the log stopped short with a read error
+  bool logChanged = false;      // the log shrank or was replaced while it was read
+  bool sideFileFailed = false;  // a side file asked for is missing or incomplete
 };
 
 // What the run tells its face. The window implements it; tests fake it. No
