@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "fonts.h"
+#include "style/fonts.h"
 
 namespace orva {
 
