@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "decoder/channel_table.h"
+#include "frame_sort_model.h"
 #include "frame_table_model.h"
 #include "program_settings.h"
 #include "text_decoding.h"
@@ -50,7 +51,7 @@ FramesTableWindow::FramesTableWindow(QWidget* parent)
   setWindowTitle(tr("Frames \u2014 ORVA Telemetry Decoder"));
   resize(900, 560);
 
-  sorted_ = new QSortFilterProxyModel(this);
+  sorted_ = new FrameSortModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(FrameTableModel::kSortRole);
   // Sorting by text compares as people read ("ORVA-2" before "ORVA-10").
@@ -223,7 +224,8 @@ QString FramesTableWindow::SelectedRowsAsText() const {
   std::sort(rows.begin(), rows.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   if (rows.isEmpty()) return QString();
-  // The columns as the user sees them: in the header's order, hidden ones left out.
+  // The columns as the user sees them: in the header's order, hidden ones left
+  // out.
   const QHeaderView* header = view_->horizontalHeader();
   QList<int> columns;
   for (int visual = 0; visual < header->count(); ++visual) {

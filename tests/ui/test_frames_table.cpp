@@ -47,7 +47,8 @@ QString TableColumns() {
 // Latin-1 bytes, a field without a number, frames of every type.
 const QByteArray kOddLog =
     "2026-12-13 04:26:33Z ORVA-1>APRS:T#010,100,200,050,000,255,00110000\r\n"
-    "[2026/12/13 04:27:01.25] ORVA-1>APRS:T#011,abc,200,050,000,255,01000000\r\n"
+    "[2026/12/13 04:27:01.25] "
+    "ORVA-1>APRS:T#011,abc,200,050,000,255,01000000\r\n"
     "ORVA-1>APRS:T#012,1,2,3,4,5,10000000\r\n"
     "2026-12-13T04:28:00+01:00 OR\"VA,1>X:ORVA-1 T#013,9,8,7,6,5,11000000\r\n"
     "2026-12-13 04:29:00 ORVA-1\xe9>APRS:T#014,-5,1e999,,4,5,00000000\r\n"
@@ -128,6 +129,13 @@ class FramesTableTest : public QObject {
     }
     QCOMPARE(frames.mid(0, 2), QStringList({"5", "1"}));
     for (int r = 2; r < frames.size(); ++r) {
+      QVERIFY(view->model()->index(r, channel1).data().toString().isEmpty());
+    }
+    // Going down, the frames without the channel still come last.
+    view->sortByColumn(channel1, Qt::DescendingOrder);
+    QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(view->model()->index(1, 0).data().toString(), QStringLiteral("5"));
+    for (int r = 2; r < view->model()->rowCount(); ++r) {
       QVERIFY(view->model()->index(r, channel1).data().toString().isEmpty());
     }
     view->sortByColumn(0, Qt::DescendingOrder);
