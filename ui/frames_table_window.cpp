@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "decoder/channel_table.h"
 #include "frame_sort_model.h"
@@ -111,9 +114,13 @@ FramesTableWindow::FramesTableWindow(QWidget* parent)
   layout->addLayout(buttons);
 
   BuildColumnMenu();
-  connect(
-      view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-      [this](const QPoint& at) { columnMenu_->popup(view_->horizontalHeader()->mapToGlobal(at)); });
+  connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) {
+            menuColumn_ = std::max(0, view_->horizontalHeader()->logicalIndexAt(at));
+            columnMenu_->popup(view_->horizontalHeader()->mapToGlobal(at));
+          });
+  view_->installEventFilter(this);
+  summary_->installEventFilter(this);
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &FramesTableWindow::OnCurrentRowChanged);
   connect(model_, &FrameTableModel::sumsChanged, this, &FramesTableWindow::FillSummary);
@@ -135,6 +142,48 @@ void FramesTableWindow::BuildColumnMenu() {
     view_->setColumnHidden(column, !shown);
     connect(item, &QAction::toggled, this, [this, column](bool on) { ShowColumn(column, on); });
   }
+  // Sorting without a mouse: the same orders a click on the header gives.
+  columnMenu_->addSeparator();
+  for (const auto& [order, caption, name] :
+       {std::tuple{Qt::AscendingOrder, tr("Sort ascending"), "SortAscending"},
+        std::tuple{Qt::DescendingOrder, tr("Sort descending"), "SortDescending"}}) {
+    QAction* item = columnMenu_->addAction(caption);
+    item->setObjectName(QLatin1StringView(name));
+    connect(item, &QAction::triggered, this,
+            [this, order] { view_->sortByColumn(menuColumn_, order); });
+  }
+}
+
+void FramesTableWindow::PopUpColumnMenu() {
+  const QModelIndex current = view_->currentIndex();
+  menuColumn_ = current.isValid() ? current.column() : view_->horizontalHeader()->logicalIndexAt(0);
+  QHeaderView* header = view_->horizontalHeader();
+  const int x = header->sectionViewportPosition(std::max(0, menuColumn_));
+  columnMenu_->popup(header->mapToGlobal(QPoint(std::max(0, x), header->height())));
+}
+
+bool FramesTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && watched == view_ &&
+      static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+    PopUpColumnMenu();
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  // Tab moves from cell to cell; Ctrl+Tab leaves the table, as in every Qt
+  // item view, so that Export all… and the summary can be reached.
+  if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+      (mods & Qt::ControlModifier)) {
+    focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+    return true;
+  }
+  // Shift+F10 opens the header's menu, as the menu key does.
+  if (watched == view_ && key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+    PopUpColumnMenu();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FramesTableWindow::ShowColumn(int column, bool shown) {
@@ -224,8 +273,7 @@ QString FramesTableWindow::SelectedRowsAsText() const {
   std::sort(rows.begin(), rows.end(),
             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   if (rows.isEmpty()) return QString();
-  // The columns as the user sees them: in the header's order, hidden ones left
-  // out.
+  // The columns as the user sees them: in the header's order, hidden ones left out.
   const QHeaderView* header = view_->horizontalHeader();
   QList<int> columns;
   for (int visual = 0; visual < header->count(); ++visual) {

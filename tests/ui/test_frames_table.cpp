@@ -47,8 +47,7 @@ QString TableColumns() {
 // Latin-1 bytes, a field without a number, frames of every type.
 const QByteArray kOddLog =
     "2026-12-13 04:26:33Z ORVA-1>APRS:T#010,100,200,050,000,255,00110000\r\n"
-    "[2026/12/13 04:27:01.25] "
-    "ORVA-1>APRS:T#011,abc,200,050,000,255,01000000\r\n"
+    "[2026/12/13 04:27:01.25] ORVA-1>APRS:T#011,abc,200,050,000,255,01000000\r\n"
     "ORVA-1>APRS:T#012,1,2,3,4,5,10000000\r\n"
     "2026-12-13T04:28:00+01:00 OR\"VA,1>X:ORVA-1 T#013,9,8,7,6,5,11000000\r\n"
     "2026-12-13 04:29:00 ORVA-1\xe9>APRS:T#014,-5,1e999,,4,5,00000000\r\n"
@@ -157,6 +156,36 @@ class FramesTableTest : public QObject {
     emit w.frameList()->activated(3);
     QCOMPARE(table->currentFrame(), 4LL);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+  }
+
+  // Without a mouse: Ctrl+Tab leaves the table for what lies below it, and
+  // Shift+F10 opens the header's menu, whose sort orders take the column of
+  // the current cell.
+  void keyboardLeavesTheTableAndSorts() {
+    WindowUnderTest w;
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.log")), kOddLog));
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    QTableView* view = table->view();
+    table->show();
+    table->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(table));
+    view->setFocus();
+    QVERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!view->hasFocus());
+    QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 2));
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(table->columnMenu()->isVisible());
+    QAction* descending =
+        table->columnMenu()->findChild<QAction*>(QStringLiteral("SortDescending"));
+    QVERIFY(descending != nullptr);
+    descending->trigger();
+    table->columnMenu()->hide();
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 2);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
   }
 
   // Ctrl+C gives the selected rows of the shown columns, in the view's order.
