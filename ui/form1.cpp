@@ -81,7 +81,9 @@ Form1::Form1(QWidget* parent)
     : QMainWindow(parent),
       state_(std::make_unique<orva::DecoderState>()),
       source_(std::make_unique<OrvaRunSource>(*state_)),
-      chooseFile_(ChooseLogFile) {
+      chooseFile_([](QWidget* parent) { return ChooseLogFile(parent); }),
+      chooseFollowed_(
+          [](QWidget* parent) { return ChooseLogFile(parent, QStringLiteral("Follow Log")); }) {
   buildLayout();
   connectSignals();
   Load();
@@ -158,6 +160,7 @@ void Form1::OpenLogFile(const QString& path) {
   pathBox_->setText(path);
   if (path.isEmpty()) return;
   latestLog_ = path;
+  RememberLogFolder(path);
   reloadAction_->setEnabled(true);
   DecodeLogFile(path);
 }

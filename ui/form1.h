@@ -55,7 +55,11 @@ class Form1 : public QMainWindow {
   explicit Form1(QWidget* parent = nullptr);
   ~Form1() override;
 
-  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  // Both for "Open Text File" and for "Follow Log…".
+  void SetFileChooser(FileChooser chooser) {
+    chooseFollowed_ = chooser;
+    chooseFile_ = std::move(chooser);
+  }
   // Where runs write their side files (not owned); null for the disk. Tests put
   // failing files here: they run as root, so permissions cannot stop a write.
   void SetOutputFiles(OutputFileFactory* files) { outputFiles_ = files; }
@@ -149,6 +153,7 @@ class Form1 : public QMainWindow {
   // What the display shows the frames of: the latest run or followed log.
   std::unique_ptr<FrameSource> source_;
   FileChooser chooseFile_;
+  FileChooser chooseFollowed_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
   QString latestLog_;  // the log of the latest run, for "Reload"

@@ -20,6 +20,7 @@
 #include "form1.h"
 #include "frame_table_model.h"
 #include "frames_table_window.h"
+#include "log_file_dialog.h"
 #include "message_pane.h"
 #include "native_path.h"
 #include "station/station_log.h"
@@ -53,7 +54,7 @@ void Form1::ConnectFollow() {
 
 void Form1::FollowLogFile() {
   if (runInProgress_ || applyingFollow_) return;
-  const QString path = chooseFile_(this);
+  const QString path = chooseFollowed_(this);
   if (!path.isEmpty()) FollowLog(path);
 }
 
@@ -62,6 +63,7 @@ void Form1::FollowLog(const QString& path) {
   StopFollowing();
   InitChannelTable();
   latestLog_ = path;
+  RememberLogFolder(path);
   reloadAction_->setEnabled(true);
 
   RunSettings settings;
