@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -69,7 +70,11 @@ QString ChartExport::PictureTitle() const {
 }
 
 QString ChartExport::ProposedFileName(const QString& suffix) const {
+  // The log by its name without its extension: the picture's own comes last.
   QString name = PictureTitle();
+  if (!logName_.isEmpty()) {
+    name.replace(logName_, QFileInfo(logName_).completeBaseName());
+  }
   name.replace(QStringLiteral(" \u00b7 "), QStringLiteral("_"));
   name.replace(QChar(0x2013), QLatin1Char('-'));
   // Only characters that every file system and shell takes without quoting.
