@@ -41,9 +41,7 @@ ChannelChart::ChannelChart(QWidget* parent)
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(tr("Channel history chart"));
-  setAccessibleDescription(
-      tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
-         "Home shows everything; the context menu copies or saves the values."));
+  DescribeForReaders();
   menu_->addSeparator();
   // What the horizontal axis counts; the choice is kept for the next start.
   for (QAction* axis : {axisFrames_, axisTime_}) {
@@ -97,6 +95,18 @@ void ChannelChart::SetRows(QList<ChartRow> rows, int channel, const QString& nam
   QToolTip::hideText();
   PlaceRows();
   FitAxes();
+  DescribeForReaders();
+}
+
+// What the plot says instead of an empty grid is painted only; a screen
+// reader hears it as the chart's description.
+void ChannelChart::DescribeForReaders() {
+  const QString empty = emptyText();
+  setAccessibleDescription(
+      !empty.isEmpty()
+          ? empty
+          : tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
+               "Home shows everything; the context menu copies or saves the values."));
 }
 
 bool ChannelChart::AddChannel(QList<ChartRow> rows, int channel, const QString& name,
@@ -116,6 +126,7 @@ void ChannelChart::KeepRowsInView() {
   PlaceRows();
   FitAxes();
   SetView(view, fullValueRange_);
+  DescribeForReaders();
 }
 
 QList<int> ChannelChart::chartedChannels() const {

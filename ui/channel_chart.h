@@ -184,6 +184,7 @@ class ChannelChart : public QWidget {
   // The frames in view stay in view when a channel comes or goes; the value
   // axes take in the values charted now.
   void KeepRowsInView();
+  void DescribeForReaders();
 
   ChartModel model_;
   AxisRange rightRange_{0, 1};
