@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -28,6 +29,7 @@
 #include "frame_table_model.h"
 #include "program_settings.h"
 #include "text_decoding.h"
+#include "window_placement.h"
 
 namespace orva {
 
@@ -316,6 +318,17 @@ void FramesTableWindow::ExportAll() {
   file.cancelWriting();
   emit saveFailed(
       tr("Cannot write the CSV file %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// The size it asks for may exceed a small or scaled screen: it shrinks to
+// fit, and again once the window manager's frame is known, so that its title
+// bar and Export all… lie on the screen.
+void FramesTableWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  PlaceOnScreen(this);
+  QTimer::singleShot(0, this, [this] { PlaceOnScreen(this); });
 }
 
 void FramesTableWindow::closeEvent(QCloseEvent* event) {

@@ -62,6 +62,7 @@ class FramesTableWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // The keys of the two tables that Qt's item views keep to their cells.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -81,7 +82,8 @@ class FramesTableWindow : public QWidget {
   QMenu* columnMenu_ = nullptr;
   int menuColumn_ = 0;  // the column the header's menu was opened at
   SaveChooser chooseSave_;
-  bool selecting_ = false;  // the window, not the user, moves the selection
+  bool selecting_ = false;
+  bool placed_ = false;  // the window, not the user, moves the selection
 };
 
 }  // namespace orva

@@ -158,6 +158,18 @@ class FramesTableTest : public QObject {
     QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
   }
 
+  // Opened on a screen smaller than the size it asks for, the table fits the
+  // screen's free area, its frame included.
+  void tableFitsTheScreen() {
+    WindowUnderTest w;
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    const QRect available = table->screen()->availableGeometry();
+    table->resize(available.size() + QSize(400, 300));
+    table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    QTRY_VERIFY(available.contains(table->frameGeometry()));
+  }
+
   // Without a mouse: Ctrl+Tab leaves the table for what lies below it, and
   // Shift+F10 opens the header's menu, whose sort orders take the column of
   // the current cell.
