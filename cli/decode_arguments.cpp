@@ -17,6 +17,7 @@ const char* const kDecodeUsage =
     "Usage: orva-decode [OPTION]... LOG...\n"
     "       orva-decode --station CALL [OPTION]... LOG...\n"
     "       orva-decode --stations [OPTION]... LOG...\n"
+    "       orva-decode --kiss HOST:PORT | --kiss-device PATH[:BAUD] [OPTION]...\n"
     "Decodes the ORVA telemetry reports in packet logs and prints one row per frame.\n"
     "LOG may be - for standard input. Several logs are decoded one after another,\n"
     "each as a run of its own (its own frame numbers and side files); their rows\n"
@@ -30,6 +31,10 @@ const char* const kDecodeUsage =
     "  --source-only      keep only the lines whose packet is sent by NAME: not the\n"
     "                     ones that name it in the path, as a message's addressee or\n"
     "                     inside a longer call (ORVA-10 for ORVA-1)\n"
+    "  --keep-transmitted keep the lines the receiving station sent itself\n"
+    "                     (direwolf's [0H] and [0L], aprx's T), which are left out\n"
+    "                     and counted by default: a digipeated report would count\n"
+    "                     twice\n"
     "  --show-all         gather every report into frame 0 and print that one row\n"
     "  --all-frames       print every frame, numbering on past the 2500 that are\n"
     "                     listed without it\n"
@@ -51,14 +56,26 @@ const char* const kDecodeUsage =
     "  --from-start       --follow: read LOG again from its beginning into fresh side\n"
     "                     files, the earlier ones renamed aside (NAME.before-TIME)\n"
     "  --archive-dir DIR  --follow: keep the RAW and TLM archive as daily files\n"
-    "                     DIR/YYYY-MM-DD.raw and .tlm (the UTC day a line was\n"
-    "                     received) instead of side files\n"
+    "                     DIR/YYYY-MM-DD.raw and .tlm (the UTC day of the line's\n"
+    "                     own time, else of the clock) instead of side files\n"
+    "  --kiss HOST:PORT   read a KISS TNC over TCP instead of a LOG (direwolf's\n"
+    "                     KISSPORT; PORT defaults to 8001): each UI frame is a line\n"
+    "                     received now, decoded as live standard input is, its\n"
+    "                     RAW line stamped with the receive time (UTC); the TNC is\n"
+    "                     connected to again when it goes away. Side files (tnc.raw,\n"
+    "                     tnc.tlm) need --side-dir DIR or --archive-dir DIR\n"
+    "  --kiss-device PATH[:BAUD]\n"
+    "                     the same from a serial KISS TNC (/dev/ttyUSB0, direwolf\n"
+    "                     -p's /tmp/kisstnc), set raw at BAUD (default 9600)\n"
     "  --stats            print a summary of each LOG instead of rows (jsonl: one\n"
     "                     JSON object per LOG, with every list complete)\n"
     "  --pass-gap TIME    --stats: a silence longer than TIME ends a pass (default\n"
     "                     10 minutes; 90s, 15m, 1h; a bare number is minutes)\n"
     "  --log-zone ZONE    the zone of the log's times written without one: an IANA\n"
-    "                     name (Europe/Berlin) or an offset (+01:00); default UTC\n"
+    "                     name (Europe/Berlin) or an offset (+01:00); default UTC.\n"
+    "                     In the hour the clocks go back, a log's time is the\n"
+    "                     second occurrence when the first would go back in the\n"
+    "                     log, a --since/--until time the first\n"
     "  --since TIME       keep only the lines received from TIME on, for the rows,\n"
     "                     --stats and the side files (2026-12-13, 2026-12-13T04:26,\n"
     "                     2026-12-13T04:26:33Z; without a zone in --log-zone's)\n"
@@ -88,14 +105,17 @@ const char* const kDecodeUsage =
     "  -V, --version      show the version and exit\n"
     "\n"
     "Side files are named after the log: pass.txt gives pass.raw and pass.tlm;\n"
-    "standard input gives stdin.raw and stdin.tlm. Text in CSV and messages is\n"
-    "UTF-8 (bytes that are not are read as Latin-1), control characters shown as\n"
-    "U+FFFD.\n"
+    "standard input gives stdin.raw and stdin.tlm. A run never replaces a side\n"
+    "file it could not write in place (read-only, another user's). Text in CSV\n"
+    "and messages is UTF-8 (bytes that are not are read as Latin-1), control\n"
+    "characters shown as U+FFFD; a CSV text cell starting with = + - @ or a tab\n"
+    "gets a leading ' so that a spreadsheet takes it for text.\n"
     "\n"
     "A line's time and sender are read after what stands before its packet: a\n"
     "timestamp (2026-12-13 04:26:33, ISO 8601, a Unix time, syslog's\n"
     "Dec 13 04:26:33 with its host and tag), direwolf's [0.3] (with -T's time\n"
-    "inside) or multimon-ng's APRS: (with --timestamp's time before it). A\n"
+    "inside), aprx's port and direction after its time (N0TEST-2  R) or\n"
+    "multimon-ng's APRS: (with --timestamp's time before it). A\n"
     "syslog time takes the latest year that puts it at most a day after now.\n"
     "\n"
     "--stats sums up only the spacecraft's own packets: those whose source is NAME,\n"
@@ -116,14 +136,16 @@ const char* const kDecodeUsage =
     "The text cuts lists after 20 entries (\"... and N more\"). Values that are\n"
     "not finite are counted apart and left out of min, mean and max.\n"
     "\n"
-    "Exit status: 0 rows printed, 1 no frame found, 2 usage error or unreadable log,\n"
-    "3 a side file asked for could not be written completely, 4 standard output\n"
-    "could not be written.\n"
+    "Exit status: 0 rows printed, 1 no frame found, 2 usage error or unreadable log\n"
+    "(or side files another follower holds), 3 a side file asked for could not be\n"
+    "written completely (or the log shrank or was replaced while it was read),\n"
+    "4 standard output could not be written (closed, or its reader went away).\n"
     "\n"
     "Examples:\n"
     "  orva-decode --satellite ORVA-2 --format jsonl pass.txt\n"
     "  orva-decode --columns time,source,sequence,frame --all-frames *.txt\n"
     "  receiver | orva-decode --raw --side-dir /var/log/orva -\n"
+    "  orva-decode --kiss 127.0.0.1:8001 --raw --tlm --side-dir /var/lib/orva\n"
     "  orva-decode --follow --format jsonl pass.txt | jq .values\n"
     "  orva-decode --stats pass.txt\n"
     "  orva-decode --stations aprs.log\n"
@@ -140,8 +162,8 @@ std::string SameSideFiles(const DecodeOptions& options) {
   if (!options.settings.writeRaw && !options.settings.writeTlm) return {};
   std::map<std::string, std::string> seen;
   for (const std::string& log : options.logs) {
-    const std::string base =
-        SideFilesNamedAfter(log, log == kStandardInput, options.settings.sideDir);
+    const std::string base = SideFilesNamedAfter(
+        log, log == kStandardInput, options.settings.sideDir, options.settings.inputName);
     // The same folder may be named in many ways (relative, absolute, through
     // a symbolic link): the key is the one the file system resolves to.
     std::error_code error;
@@ -217,6 +239,18 @@ std::string CheckStationOptions(DecodeOptions& options, const std::string& colum
       return (bad.empty() ? std::string("empty column name") : "unknown column '" + bad + "'") +
              " in --columns; with --station the columns are: " + StationColumnNames();
     }
+    // "A1" and "a1" are one column, whose JSON key would stand twice.
+    const std::vector<StationColumn>& chosen = options.stationColumns;
+    for (std::size_t i = 0, start = 0; i < chosen.size(); ++i) {
+      const std::size_t comma = columnList.find(',', start);
+      const std::string name = columnList.substr(start, comma - start);
+      start = comma + 1;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (chosen[j].kind == chosen[i].kind && chosen[j].index == chosen[i].index) {
+          return "column '" + name + "' is given twice in --columns";
+        }
+      }
+    }
   }
   return {};
 }
@@ -281,7 +315,21 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
                flag("--from-start", options.fromStart) || flag("--stats", options.stats) ||
                flag("--all-frames", options.allFrames) ||
                flag("--source-only", options.settings.sourceOnly) ||
+               flag("--keep-transmitted", options.settings.keepTransmitted) ||
                flag("--stations", options.stations) || flag("--strict", options.strict)) {
+    } else if (name == "--kiss" || name == "--kiss-device") {
+      const bool device = name == "--kiss-device";
+      if (!takeValue()) {
+        return stop(Error("option " + std::string(name) +
+                          (device ? " needs a PATH" : " needs a HOST:PORT")));
+      }
+      if (options.fromTnc) return stop(Error("only one TNC (--kiss or --kiss-device) can be read"));
+      std::string why;
+      if (!(device ? ParseKissDevice(value, options.tnc, &why)
+                   : ParseKissHost(value, options.tnc, &why))) {
+        return stop(Error(std::string(name) + ": " + why));
+      }
+      options.fromTnc = true;
     } else if (name == "--station") {
       if (!takeValue()) return stop(Error("option --station needs a CALL"));
       if (value.empty()) return stop(Error("option --station needs a CALL that is not empty"));
@@ -351,7 +399,45 @@ ReadArguments ReadCommandLine(int argc, const char* const* argv, DecodeOptions& 
 // The options that cannot go together, judged on the words alone. The values
 // that depend on other options are read here too: the times on --log-zone,
 // the column names on --station.
+// A TNC is read as live standard input is, its side files named "tnc".
+ParsedArguments CheckTnc(DecodeOptions& options, const ReadArguments& read) {
+  if (!options.logs.empty()) {
+    return Error("--kiss and --kiss-device read the TNC instead of a LOG; '" +
+                 options.logs.front() + "' is one too many");
+  }
+  const char* refused[][2] = {
+      {read.sinceText || read.untilText ? "--since and --until" : nullptr,
+       "a TNC's frames are received now"},
+      {options.fromStart ? "--from-start" : nullptr, "a TNC cannot be read again"},
+      {options.stations ? "--stations" : nullptr, "it lists the stations of a finished log"},
+  };
+  for (const auto& [option, why] : refused) {
+    if (option != nullptr) return Error(std::string(option) + " cannot be used with a TNC: " + why);
+  }
+  if (!options.settings.archiveDir.empty() && !options.station.empty()) {
+    return Error("--station and --archive-dir cannot be used together");
+  }
+  if (!options.settings.archiveDir.empty() &&
+      (options.settings.writeRaw || options.settings.writeTlm || read.sideDirGiven)) {
+    return Error("--archive-dir replaces --raw, --tlm and --side-dir");
+  }
+  if (!options.settings.archiveDir.empty()) {
+    options.settings.writeRaw = true;
+    options.settings.writeTlm = true;
+  } else if (!read.sideDirGiven && (options.settings.writeRaw || options.settings.writeTlm)) {
+    return Error("--raw and --tlm need --side-dir DIR (or --archive-dir DIR) for a TNC");
+  }
+  options.logs.emplace_back(kStandardInput);
+  options.settings.inputName = "tnc";
+  options.follow = false;
+  if (!options.settings.showAll && options.station.empty()) options.allFrames = true;
+  return {};
+}
+
 ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& read) {
+  if (options.fromTnc) {
+    if (ParsedArguments tnc = CheckTnc(options, read); tnc.request != Request::Run) return tnc;
+  }
   if (options.logs.empty()) return Error("no LOG given");
   for (auto [text, bound, option] :
        {std::tuple{&read.sinceText, &options.settings.since, "--since"},
@@ -386,7 +472,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
   };
   if (options.follow && options.stats) return together("--follow", "--stats");
   if (options.fromStart && !options.follow) return Error("--from-start needs --follow");
-  if (!options.settings.archiveDir.empty()) {
+  if (!options.settings.archiveDir.empty() && !options.fromTnc) {
     if (!options.follow) return Error("--archive-dir needs --follow");
     if (options.settings.writeRaw) return together("--archive-dir", "--raw");
     if (options.settings.writeTlm) return together("--archive-dir", "--tlm");
@@ -419,7 +505,7 @@ ParsedArguments CheckCombinations(DecodeOptions& options, const ReadArguments& r
     options.follow = false;
     if (!options.settings.showAll) options.allFrames = true;
   }
-  if (standardInputs > 0 && !read.sideDirGiven &&
+  if (standardInputs > 0 && !read.sideDirGiven && !options.fromTnc &&
       (options.settings.writeRaw || options.settings.writeTlm)) {
     return Error("--raw and --tlm need --side-dir DIR for standard input (-)");
   }

@@ -1,5 +1,6 @@
 #include "decode_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,12 +25,19 @@
 #include "station_command.h"
 #include "station_follow.h"
 #include "stdin_stop.h"
+#include "tnc_feed.h"
 
 namespace orva {
 namespace {
 
 constexpr const char* kStoppedText =
     "stopped by a signal: standard input was decoded up to that point";
+
+std::string StoppedText(const DecodeOptions& options) {
+  return options.fromTnc ? "stopped by a signal: the frames received from the TNC " +
+                               options.tnc.name + " were decoded up to that point"
+                         : kStoppedText;
+}
 // After a stop, the last rows of a live feed are written for at most this long.
 constexpr std::chrono::milliseconds kStopOutput{300};
 
@@ -92,8 +100,19 @@ RunResult DecodeOne(const std::string& log, const RunSettings& settings, Decoder
   std::string_view line;
   while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
+  session.CheckLogKept(reader.offset());
   return session.Finish();
 }
+
+}  // namespace
+
+RunResult DecodeLog(const std::string& log, const RunSettings& settings, DecoderState& state,
+                    RunObserver& observer) {
+  return DecodeOne(
+      log, settings, state, observer, [](bool) {}, [] { return true; });
+}
+
+namespace {
 
 class StatsObserver final : public StderrObserver {
  public:
@@ -136,7 +155,7 @@ int PrintStats(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
     }
     if (StdinStop::stopped()) break;
   }
-  if (StdinStop::stopped()) observer.Message(kStoppedText);
+  if (StdinStop::stopped()) observer.Message(StoppedText(options));
   return outcome.Status();
 }
 
@@ -245,10 +264,48 @@ int PrintRows(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
     if (result.reportsBeyondLimit > 0) observer.Message(BeyondLimitText(result.reportsBeyondLimit));
     if (StdinStop::stopped()) break;
   }
-  if (StdinStop::stopped()) observer.Message(kStoppedText);
+  if (StdinStop::stopped()) observer.Message(StoppedText(options));
   outcome.rows = observer.rows;
   if (!rows.Flush()) return OutputFailed(err, rows.error());
   return outcome.Status();
+}
+
+// The run of the options over their logs, or over standard input.
+int Dispatch(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  if (!options.station.empty()) {
+    return options.follow ? FollowStation(options, out, err) : PrintStationRows(options, out, err);
+  }
+  if (options.stations) return PrintStationList(options, out, err);
+  if (options.follow) return FollowLog(options, out, err);
+  if (options.stats) return PrintStats(options, out, err);
+  return PrintRows(options, out, err);
+}
+
+// A TNC's frames are lines received now, as a receiver's on standard input
+// are: its feed takes standard input's place for the run.
+int DispatchFromTnc(const DecodeOptions& options, std::FILE* out, std::FILE* err) {
+  // A stop signal is heard from the start, also while the run opens its side
+  // files: it ends the feed, which hands on what it received.
+  StdinStop stop(-1);
+  TncFeed feed(options.tnc, err);
+  const int lines = feed.Start();
+  if (lines < 0) return kExitUsage;
+  UniqueFd standardInput(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (::dup2(lines, STDIN_FILENO) < 0) {
+    PrintMessage(err, std::string("cannot read from the TNC: ") + std::strerror(errno));
+    return kExitUsage;
+  }
+  const int status = Dispatch(options, out, err);
+  feed.Stop();
+  if (standardInput.valid()) {
+    ::dup2(standardInput.get(), STDIN_FILENO);
+  } else {
+    ::close(STDIN_FILENO);
+  }
+  if (const std::string skipped = feed.SkippedText(); !skipped.empty()) {
+    PrintMessage(err, skipped);
+  }
+  return status;
 }
 
 }  // namespace
@@ -272,13 +329,7 @@ int RunDecodeCommand(int argc, const char* const* argv, std::FILE* out, std::FIL
     PrintMessage(err, clash + "; see orva-decode --help");
     return kExitUsage;
   }
-  if (!options.station.empty()) {
-    return options.follow ? FollowStation(options, out, err) : PrintStationRows(options, out, err);
-  }
-  if (options.stations) return PrintStationList(options, out, err);
-  if (options.follow) return FollowLog(options, out, err);
-  if (options.stats) return PrintStats(options, out, err);
-  return PrintRows(options, out, err);
+  return options.fromTnc ? DispatchFromTnc(options, out, err) : Dispatch(options, out, err);
 }
 
 }  // namespace orva

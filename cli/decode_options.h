@@ -9,6 +9,7 @@
 #include "decoder/log_time.h"
 #include "station/sequence_rule.h"
 #include "station/station_rows.h"
+#include "tnc/tnc_link.h"
 
 namespace orva {
 
@@ -34,6 +35,9 @@ struct DecodeOptions {
   bool strict = false;
   std::string profile;
   std::vector<StationColumn> stationColumns;
+  // --kiss or --kiss-device: the TNC read as live standard input is.
+  bool fromTnc = false;
+  TncTarget tnc;
   std::vector<std::string> logs;
   std::string log;  // the first of the logs
 };

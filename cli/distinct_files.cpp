@@ -36,11 +36,15 @@ std::string SameFileUnderTwoNames(const DecodeOptions& options, int stdoutFd) {
   for (const std::string& log : options.logs) {
     const bool standardInput = log == kStandardInput;
     if (standardInput) {
-      if (::fstat(STDIN_FILENO, &info) == 0) AddIfFile(roles, "standard input", true, info);
+      // A TNC's feed takes standard input's place: what stands there is not read.
+      if (!options.fromTnc && ::fstat(STDIN_FILENO, &info) == 0) {
+        AddIfFile(roles, "standard input", true, info);
+      }
     } else {
       AddPath(roles, "the log " + log, true, log);
     }
-    const std::string base = SideFilesNamedAfter(log, standardInput, settings.sideDir);
+    const std::string base =
+        SideFilesNamedAfter(log, standardInput, settings.sideDir, settings.inputName);
     if (settings.writeTlm)
       AddPath(roles, "the TLM file " + TlmPathFor(base), false, TlmPathFor(base));
     if (settings.writeRaw)

@@ -32,7 +32,12 @@ LiveOutput::LiveOutput(std::FILE* out, bool (*stopped)()) : out_(out), stopped_(
   struct stat info {};
   regular_ = fd_ < 0 || (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode));
   if (fd_ >= 0) std::fflush(out_);
-  if (!regular_) {
+  // Standard output that was closed is held by /dev/null opened for reading
+  // only: opened anew it would take the rows without a word. Left as it is,
+  // the first write fails as a one-shot run's does.
+  const int flags = fd_ >= 0 ? ::fcntl(fd_, F_GETFL) : -1;
+  const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+  if (!regular_ && writable) {
     // A pipe or terminal opened anew is a description of this program's own,
     // so it can be non-blocking without surprising whoever shares the
     // original (the shell, the other commands of a pipeline). Sockets cannot

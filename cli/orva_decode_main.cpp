@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   // the run reports as it does a full disk, instead of killing the process
   // half-way through a line.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader of the rows that goes away (`| head`) makes the next write fail
+  // with EPIPE instead of killing the run: the rows stop, the side files are
+  // still completed, and the run ends with one message and status 4.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return orva::RunDecodeCommand(argc, argv, stdout, stderr);
   } catch (const std::bad_alloc&) {

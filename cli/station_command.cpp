@@ -6,16 +6,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "decode_command.h"
+#include "decoder/line_chooser.h"
 #include "decoder/line_reader.h"
-#include "decoder/received_range.h"
 #include "exit_status.h"
 #include "messages.h"
 #include "station/station_list.h"
 #include "station/station_rows.h"
-#include "station/station_side_files.h"
 #include "station/station_stats.h"
 #include "station/station_telemetry.h"
 #include "station_row_text.h"
@@ -33,8 +35,14 @@ class Output {
  public:
   explicit Output(std::FILE* out) : out_(out) {}
   std::string& text() { return buffer_; }
+  // A TNC's frames arrive one by one: each row goes out as it is made.
+  void SetLive(bool live) { live_ = live; }
   void Maybe() {
-    if (buffer_.size() >= kBlockSize) Write();
+    if (live_) {
+      Flush();
+    } else if (buffer_.size() >= kBlockSize) {
+      Write();
+    }
   }
   bool Flush() {
     Write();
@@ -58,41 +66,30 @@ class Output {
 
   std::FILE* out_;
   std::string buffer_;
+  bool live_ = false;
   bool failed_ = false;
   int error_ = 0;
 };
 
-// Reads each line of a log (or standard input) into feed. False, with the
-// message given, when the log cannot be opened or read to its end.
-template <typename Feed, typename Opened>
-bool ReadLog(const std::string& log, std::FILE* err, const std::string& context, Feed feed,
-             Opened opened) {
-  const bool standardInput = log == kStandardInput;
-  const int fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                               : ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
+// --stations: every line received in the range goes to the list; the run
+// takes none, so it writes no side file.
+class ListChooser final : public LineChooser {
+ public:
+  explicit ListChooser(StationList& list) : list_(list) {}
+  bool Choose(long long, std::string_view line, bool inRange, std::string_view&) override {
+    if (inRange) list_.Line(line);
+    return false;
+  }
+  bool Take(long long, std::string_view, long long, bool) override { return false; }
+
+ private:
+  StationList& list_;
+};
+
+// Whether the log can be read a second time: a file, not a stream.
+bool ReadTwice(const std::string& log) {
   struct stat st {};
-  if (error == 0 && ::fstat(fd, &st) != 0) error = errno;
-  if (error == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
-  if (error != 0) {
-    if (fd >= 0) ::close(fd);
-    PrintMessage(err, context + "Cannot open the log " + log + ": " + std::strerror(error));
-    return false;
-  }
-  opened(st);
-  std::optional<StdinStop> stop;
-  if (standardInput) stop.emplace(fd);
-  LineReader reader(fd);
-  std::string_view line;
-  long long number = 0;
-  while (reader.Next(line)) feed(++number, line);
-  const int readError = reader.error();
-  ::close(fd);
-  if (readError != 0) {
-    PrintMessage(err, context + "Reading the log " + log + " failed: " + std::strerror(readError));
-    return false;
-  }
-  return true;
+  return log != kStandardInput && ::stat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -134,42 +131,46 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
     return kExitUsage;
   const bool several = options.logs.size() > 1;
   Output output(out);
+  output.SetLive(options.fromTnc);
   bool unreadable = false;
   bool sideFileFailed = false;
   StationRowText text(options.format, options.stationColumns, several);
   long long rows = 0;
+  constexpr long long kEveryLine = std::numeric_limits<long long>::max();
+  auto state = std::make_unique<DecoderState>();
+  StderrObserver observer(err);
   for (const std::string& log : options.logs) {
     const std::string context = several ? log + ": " : std::string();
+    observer.SetContext(context);
     text.NextLog();
-    StationStats stats;
-    long long frame = 0;
+    StationStats stats(options.passGapSeconds, options.zone);
     auto definitions = [&](long long number, const DefinitionMessage& message, bool used) {
       if (!message.notes.HasDefect()) return;
       PrintMessage(err, context + DefinitionNoteText(number, message, used, options.strict));
     };
     auto row = [&](const StationRow& r) {
-      ++frame;
       ++rows;
       if (options.stats) {
         stats.Add(r);
         return;
       }
-      text.Append(output.text(), StationRowPlace{frame, log}, r);
+      text.Append(output.text(), StationRowPlace{r.frame, log}, r);
       output.Maybe();
     };
     StationTelemetry station(options.station, profile, options.strict, row, definitions);
-    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
-    StationSideFiles sideFiles([&](const std::string& text) { PrintMessage(err, context + text); });
-    station.OnStationLine(
-        [&](std::string_view line, std::string_view report) { sideFiles.Line(line, report); });
-    const bool read = ReadLog(
-        log, err, context,
-        [&](long long n, std::string_view line) { station.Line(n, line, range.Line(line)); },
-        [&](const struct stat& st) {
-          sideFiles.Open(log, log == kStandardInput, options.settings, st);
-        });
+    station.KeepTransmitted(options.settings.keepTransmitted);
+    // Rows cannot wait for definitions a TNC may never hand over.
+    station.SetLive(options.fromTnc);
+    // A log file is read twice, its definitions first, so that no report
+    // waits in memory for a definition further down.
+    if (ReadTwice(log) && station.ReadDefinitions(log, kEveryLine, false)) station.FirstsKnown();
+    RunSettings settings = options.settings;
+    settings.designator.clear();
+    settings.chooser = &station;
+    const RunResult result = DecodeLog(log, settings, *state, observer);
     station.Finish();
-    sideFileFailed = !sideFiles.Finish() || sideFileFailed;
+    const bool read = result.end != RunEnd::LogUnreadable && !result.readFailed;
+    sideFileFailed = sideFileFailed || result.sideFileFailed;
     unreadable = unreadable || !read;
     if (options.stats && (read || station.reports() > 0)) {
       const std::string_view name = several ? std::string_view(log) : std::string_view();
@@ -186,9 +187,18 @@ int PrintStationRows(const DecodeOptions& options, std::FILE* out, std::FILE* er
                             (station.rejected() == 1 ? " line was" : " lines were") +
                             " left out for a defect (--strict)");
     }
-    if (read && frame == 0) {
+    if (station.transmittedLeftOut() > 0) {
+      PrintMessage(err, context + TransmittedText(station.transmittedLeftOut()));
+    }
+    if (station.releasedEarly() > 0) {
+      PrintMessage(err, context + std::to_string(station.releasedEarly()) +
+                            " rows waited for a definition longer than could be held: they use "
+                            "the definitions received before them");
+    }
+    if (read && station.reports() == 0) {
+      const bool limited = options.settings.since || options.settings.until;
       PrintMessage(err, context + "no telemetry of " + options.station + " found" +
-                            (range.limited() ? " in the time range" : ""));
+                            (limited ? " in the time range" : ""));
     }
     if (!output.Flush()) break;
     if (StdinStop::stopped()) break;
@@ -207,17 +217,18 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   StationList list;
   bool unreadable = false;
   const bool several = options.logs.size() > 1;
+  auto state = std::make_unique<DecoderState>();
+  StderrObserver observer(err);
+  ListChooser chooser(list);
+  RunSettings settings = options.settings;
+  settings.designator.clear();
+  settings.writeRaw = false;
+  settings.writeTlm = false;
+  settings.chooser = &chooser;
   for (const std::string& log : options.logs) {
-    const std::string context = several ? log + ": " : std::string();
-    ReceivedRange range(options.settings.since, options.settings.until, options.zone);
-    if (!ReadLog(
-            log, err, context,
-            [&](long long, std::string_view line) {
-              if (range.Line(line)) list.Line(line);
-            },
-            [](const struct stat&) {})) {
-      unreadable = true;
-    }
+    observer.SetContext(several ? log + ": " : std::string());
+    const RunResult result = DecodeLog(log, settings, *state, observer);
+    if (result.end == RunEnd::LogUnreadable || result.readFailed) unreadable = true;
     if (StdinStop::stopped()) break;
   }
   if (StdinStop::stopped()) PrintMessage(err, kStoppedText);
@@ -270,6 +281,11 @@ int PrintStationList(const DecodeOptions& options, std::FILE* out, std::FILE* er
   if (!output.Flush()) {
     PrintMessage(err, std::string("cannot write the output: ") + std::strerror(output.error()));
     return kExitOutputFailed;
+  }
+  if (list.reportsLeftOut() > 0) {
+    PrintMessage(err, "the list holds at most " + std::to_string(StationList::kStationLimit) +
+                          " stations: " + std::to_string(list.reportsLeftOut()) +
+                          " reports of further stations were left out");
   }
   if (unreadable) return kExitUsage;
   if (stations.empty()) {

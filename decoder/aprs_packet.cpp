@@ -29,6 +29,7 @@ bool ReadAprsPacket(std::string_view line, AprsPacket& packet) {
   if (!SplitPacket(line.substr(lead.packet), packet)) return false;
   packet.thirdParty = false;
   packet.time = lead.time;
+  packet.transmitted = lead.transmitted;
   // Gateways nest third-party packets; a few levels are all that is ever seen.
   for (int depth = 0; depth < 4 && packet.info.starts_with('}'); ++depth) {
     AprsPacket inner;
@@ -38,6 +39,25 @@ bool ReadAprsPacket(std::string_view line, AprsPacket& packet) {
     packet.thirdParty = true;
   }
   return true;
+}
+
+bool IsStationCall(std::string_view call) {
+  constexpr std::size_t kLongestBase = 9;
+  constexpr std::size_t kLongestSsid = 2;
+  const std::size_t dash = call.find('-');
+  const std::string_view base = call.substr(0, dash);
+  const std::string_view ssid =
+      dash == std::string_view::npos ? std::string_view() : call.substr(dash + 1);
+  auto plain = [](std::string_view part) {
+    for (const char c : part) {
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+        return false;
+    }
+    return true;
+  };
+  if (base.empty() || base.size() > kLongestBase || !plain(base)) return false;
+  if (dash == std::string_view::npos) return true;
+  return !ssid.empty() && ssid.size() <= kLongestSsid && plain(ssid);
 }
 
 bool SameCall(std::string_view a, std::string_view b) {

@@ -1,6 +1,10 @@
 #include "aprs_telemetry.h"
 
 #include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace orva {
 namespace {
@@ -12,48 +16,77 @@ bool IsAlnum(char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// An optional "-", digits, an optional "." and digits, at least one digit in
-// all: "45.7", "-7.3", ".5". No "+", no blanks, no exponent.
-bool ReadValue(std::string_view text, double& value) {
-  std::size_t p = text.starts_with('-') ? 1 : 0;
-  bool digit = false;
-  bool point = false;
-  for (std::size_t i = p; i < text.size(); ++i) {
-    if (IsDigit(text[i])) {
-      digit = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
+// The length of the number a value field starts with, 0 when it starts with
+// none: an optional sign, digits with an optional point (one digit at least:
+// "45.7", "-7.3", ".5", "5."), then an optional exponent ("1e3"). A blank is
+// never part of a number.
+std::size_t NumberLength(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) ++j;
+      i = j;
     }
   }
-  if (!digit) return false;
+  return i;
+}
+
+// The value of a number NumberLength found. False when it lies beyond the
+// range of a double; one too small for a double reads as the nearest it holds.
+bool ReadValue(std::string_view text, double& value) {
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
   // Up to 15 digits make an exact integer, and 10^k for k <= 22 is exact: one
   // division then rounds exactly as reading the decimal text would. Most values
   // take this way, which is much quicker than the general conversion.
-  std::size_t digits = text.size() - p - (point ? 1 : 0);
-  if (digits <= 15) {
+  if (text.size() <= 16 && text.find_first_of("eE") == std::string_view::npos) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     long long mantissa = 0;
     std::size_t decimals = 0;
+    std::size_t digits = 0;
     bool after = false;
-    for (std::size_t i = p; i < text.size(); ++i) {
-      if (text[i] == '.') {
+    for (const char c : text) {
+      if (c == '.') {
         after = true;
         continue;
       }
-      mantissa = mantissa * 10 + (text[i] - '0');
+      mantissa = mantissa * 10 + (c - '0');
+      ++digits;
       if (after) ++decimals;
     }
-    value = static_cast<double>(mantissa) / kPowers[decimals];
-    if (p == 1) value = -value;
-    return true;
+    if (digits <= 15) {
+      value = static_cast<double>(mantissa) / kPowers[decimals];
+      if (negative) value = -value;
+      return true;
+    }
   }
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    // from_chars says so for a number too small as well; strtod tells the two
+    // apart, giving the nearest tiny value or an infinity.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    value = strtod_l(std::string(text).c_str(), nullptr, cLocale);
+  } else if (error != std::errc()) {
+    return false;
+  }
+  if (!std::isfinite(value)) return false;
+  if (negative) value = -value;
+  return true;
+}
+
+bool AllBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 long long SequenceNumber(std::string_view sequence) {
@@ -78,6 +111,10 @@ void ReadBits(std::string_view field, AprsTelemetry& report) {
     report.notes.Add(Note::BitsLong);
   }
   report.comment = field.substr(n);
+  // ",6,7" after the bits, or a sixth value where the bits belong.
+  if (report.comment.starts_with(',') || (n == 0 && NumberLength(report.comment) > 0)) {
+    report.notes.Add(Note::FieldsExtra);
+  }
 }
 
 // Fields are a few characters long: a plain loop finds their end quicker than
@@ -133,25 +170,43 @@ bool ReadTelemetryReport(std::string_view text, AprsTelemetry& report) {
   }
   if (p >= text.size() && !text.ends_with(',')) return false;  // no value field at all
 
-  for (int i = 0; i < kAnalogChannels; ++i) {
+  // The values end at the first character that cannot continue a number: a
+  // field that goes on with text is the last value, one that holds no number
+  // ends them before it, and the rest is the comment.
+  bool ended = false;
+  for (int i = 0; i < kAnalogChannels && !ended; ++i) {
     const std::size_t comma = CommaFrom(text, p);
-    const std::string_view field =
-        text.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
+    const std::size_t fieldEnd = comma == std::string_view::npos ? text.size() : comma;
+    const std::string_view field = text.substr(p, fieldEnd - p);
+    const std::size_t length = NumberLength(field);
     if (field.empty()) {
       report.notes.Add(Note::ValueEmpty);
-    } else {
-      if (!ReadValue(field, report.analog[i])) return false;
+    } else if (length == 0) {
+      report.notes.Add(Note::ValueText);
+      report.comment = text.substr(p);
+      ended = true;
+      break;
+    } else if (ReadValue(field.substr(0, length), report.analog[i])) {
       report.present |= static_cast<std::uint8_t>(1u << i);
+    } else {
+      report.analog[i] = 0;
+      report.notes.Add(Note::ValueRange);
     }
     report.analogSent = i + 1;
-    if (comma == std::string_view::npos) {
-      p = text.size() + 1;  // no bits field
-      break;
+    if (length < field.size()) {
+      // Blanks ending the packet are no text.
+      if (comma != std::string_view::npos || !AllBlank(field.substr(length))) {
+        report.notes.Add(Note::ValueText);
+      }
+      report.comment = text.substr(p + length);
+      ended = true;
+    } else if (comma == std::string_view::npos) {
+      ended = true;  // no bits field
     }
-    p = comma + 1;
+    p = fieldEnd + 1;
   }
   if (report.analogSent < kAnalogChannels) report.notes.Add(Note::ValuesShort);
-  if (p <= text.size()) ReadBits(text.substr(p), report);
+  if (!ended) ReadBits(text.substr(p), report);
   return true;
 }
 

@@ -23,8 +23,8 @@ struct AprsTelemetry {
   std::array<double, kAnalogChannels> analog{};
   std::uint8_t present = 0;               // bit i: analog value i was sent (not an empty field)
   int bitsSent = 0;                       // binary digits sent, 0 to 8
-  std::array<char, kBitChannels> bits{};  // '0' or '1', B1 first; padded with '0'
-  std::string_view comment;               // "T#": the text after the bits
+  std::array<char, kBitChannels> bits{};  // '0' or '1', B1 first; bitsSent of them
+  std::string_view comment;               // "T#": the text after the values and bits
   NoteSet notes;
 
   bool Has(int channel) const { return (present >> channel) & 1u; }
@@ -32,10 +32,15 @@ struct AprsTelemetry {
 
 // Reads a "T#" report at the start of text (a packet's information field):
 // "T#", the sequence ("MIC", with or without a comma after it, or letters and
-// digits up to a comma), up to five analog values (an optional "-", digits,
-// an optional "." and digits; an empty field is absent), then, after five
-// values, up to eight binary digits; the first other character starts the
-// comment. False when the text is no such report.
+// digits up to a comma), up to five analog values, then, after five values,
+// up to eight binary digits; the first other character starts the comment.
+// A value is the number its field starts with (an optional sign, digits with
+// an optional point, an optional exponent); an empty field is absent. The
+// values end at the first character that cannot continue a number: a field
+// that goes on with text ("19x") is the last value, one that holds no number
+// ("abc", "nan") ends them before it, each with a note; a report whose first
+// field holds no number is still one, with its sequence and no value. False
+// when the text is no report: no sequence, or no value field at all.
 bool ReadTelemetryReport(std::string_view text, AprsTelemetry& report);
 
 // Reads the base-91 telemetry "|ss11…|" of a position packet's information

@@ -43,6 +43,22 @@ constexpr std::string_view kSpacecraft[] = {"ORVA-1", "ORVA-2"};
 
 // A log saved as UTF-16 has a byte-order mark of its own or a zero byte in
 // every other place; no designator can be found in it as it is.
+// What of a line is read for its time, sender and designator, and echoed: a
+// byte-order mark (an editor's, or one of several logs put together) and the
+// NULs a log truncated under a writer that does not append continues after
+// are no part of it. The RAW file keeps them.
+std::string_view Recognised(std::string_view line) {
+  for (;;) {
+    if (line.starts_with(kByteOrderMark)) {
+      line.remove_prefix(kByteOrderMark.size());
+    } else if (line.starts_with('\0')) {
+      line.remove_prefix(std::min(line.find_first_not_of('\0'), line.size()));
+    } else {
+      return line;
+    }
+  }
+}
+
 bool LooksLikeUtf16(std::string_view firstLine) {
   if (firstLine.starts_with("\xFF\xFE") || firstLine.starts_with("\xFE\xFF")) return true;
   const std::string_view sample = firstLine.substr(0, 4096);
@@ -98,7 +114,8 @@ bool DecodeSession::OpenLogged(int openError) {
   }
 
   logStat_ = logStat;
-  std::string namedAfter = SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir);
+  std::string namedAfter =
+      SideFilesNamedAfter(logPath_, standardInput_, settings_.sideDir, settings_.inputName);
   if (!settings_.archiveDir.empty()) {
     day_ = archiveStart_ && !archiveStart_->day.empty() ? archiveStart_->day : Today();
     namedAfter = DailyFilesNamedAfter(settings_.archiveDir, day_);
@@ -115,6 +132,12 @@ bool DecodeSession::OpenLogged(int openError) {
   return true;
 }
 
+bool DecodeSession::LeftOutAsTransmitted(std::string_view line) {
+  if (settings_.keepTransmitted || !ReadLineLead(line).transmitted) return false;
+  ++result_.linesTransmitted;
+  return true;
+}
+
 bool DecodeSession::InRange(std::string_view line) {
   const bool in = range_.Line(line);
   if (!in) ++result_.linesOutOfRange;
@@ -128,12 +151,13 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   }
   ++result_.linesRead;
   ++fileLine_;
-  if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(line);
+  if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(Recognised(line));
   observer_.LineRead(fileLine_, line);
-  // A byte-order mark (an editor's, or one of several logs put together) is
-  // no part of the line's timestamp or sender; the RAW file keeps it.
-  std::string_view text = line;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::string_view text = Recognised(line);
+  if (settings_.chooser != nullptr) {
+    ChosenLine(line, text);
+    return;
+  }
   if (!InRange(text)) return;
   const std::string_view designator = settings_.designator;
   if (designator.empty() || text.find(designator) == std::string_view::npos) {
@@ -144,6 +168,7 @@ void DecodeSession::Line(std::string_view line, bool continues) {
     if (result_.reports == 0 && FindReport(text) > 0) ++reportsFromOtherSources_;
     return;
   }
+  if (LeftOutAsTransmitted(text)) return;
   ++result_.linesAccepted;
   observer_.SetSatelliteLabel(designator);
   observer_.EchoLine(text);
@@ -154,7 +179,8 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   // and after a restart its row is not shown twice.
   bool inTlm = p > 0 && tlm_.Replay(report);
   bool inRaw = raw_.Replay(line);
-  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) && SwitchDayIfDue()) {
+  if (!settings_.archiveDir.empty() && !(inRaw && (p == 0 || inTlm)) &&
+      SwitchDayIfDue(DayOf(text))) {
     // A follower stopped just after midnight may have left the line in the
     // new day's files already.
     inTlm = p > 0 && tlm_.Replay(report);
@@ -168,6 +194,52 @@ void DecodeSession::Line(std::string_view line, bool continues) {
   if (!inRaw) raw_.AppendLine(line);
   if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
   if (archiveStart_) ReportArchiveHold();
+}
+
+// A line of a chooser's run: archived and resumed as ORVA's lines are, its
+// row numbered on from the record's frame.
+void DecodeSession::ChosenLine(std::string_view line, std::string_view text) {
+  std::string_view report;
+  const bool in = InRange(text);
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) return;
+  ++result_.linesAccepted;
+  observer_.EchoLine(text);
+  bool inTlm = !report.empty() && tlm_.Replay(report);
+  bool inRaw = raw_.Replay(line);
+  if (!settings_.archiveDir.empty() && !(inRaw && (report.empty() || inTlm)) &&
+      SwitchDayIfDue(DayOf(text))) {
+    inTlm = !report.empty() && tlm_.Replay(report);
+    inRaw = raw_.Replay(line);
+  }
+  const bool shown = !(archiveStart_ && archiveStart_->known && (raw_.active() ? inRaw : inTlm));
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, shown)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty() && !inTlm) tlm_.AppendLine(report);
+  if (!inRaw) raw_.AppendLine(line);
+  if (tlm_.failed() || raw_.failed()) ReportSideFileFailures();
+  if (archiveStart_) ReportArchiveHold();
+}
+
+// A long line of a chooser's run: chosen by its head, the TLM file gets the
+// report as far as the head holds it.
+void DecodeSession::ChosenLongLine(std::string_view text, unsigned long long bytes) {
+  std::string_view report;
+  const bool in = InRange(text);
+  tlm_.DropLongLine();
+  if (!settings_.chooser->Choose(fileLine_, text, in, report) || !in) {
+    raw_.DropLongLine();
+    return;
+  }
+  ++result_.linesAccepted;
+  observer_.EchoLongLine(text, bytes);
+  if (settings_.chooser->Take(fileLine_, text, frameNumber_ + 1, true)) {
+    ++frameNumber_;
+    ++result_.reports;
+  }
+  if (!report.empty()) tlm_.AppendLine(report);
+  raw_.EndLongLine();
 }
 
 void DecodeSession::TakeReport(std::string_view line, std::string_view report, bool shown) {
@@ -210,7 +282,7 @@ void DecodeSession::LongLinePiece(std::string_view piece, bool continues) {
     line = LongLine{};
     ++result_.linesRead;
     ++fileLine_;
-    if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(piece);
+    if (result_.linesRead == 1) looksUtf16_ = LooksLikeUtf16(Recognised(piece));
     raw_.BeginLongLine();
     tlm_.BeginLongLine();
   }
@@ -263,11 +335,12 @@ void DecodeSession::FinishLongLine() {
   inLongLine_ = false;
   LongLine& line = long_;
   observer_.LineRead(fileLine_, line.head);
-  std::string_view text = line.head;
-  unsigned long long bytes = line.bytes;
-  if (text.starts_with(kByteOrderMark)) {
-    text.remove_prefix(kByteOrderMark.size());
-    bytes -= kByteOrderMark.size();
+  const std::string_view text = Recognised(line.head);
+  const unsigned long long bytes = line.bytes - (line.head.size() - text.size());
+  if (settings_.chooser != nullptr) {
+    ChosenLongLine(text, bytes);
+    line = LongLine{};
+    return;
   }
   const std::string_view designator = settings_.designator;
   bool accepted = line.named;
@@ -277,6 +350,8 @@ void DecodeSession::FinishLongLine() {
     if (result_.reports == 0) NoteOtherSpacecraft(text);
   } else if (settings_.sourceOnly && !SourceIs(text, designator)) {
     if (result_.reports == 0 && line.report) ++reportsFromOtherSources_;
+    accepted = false;
+  } else if (LeftOutAsTransmitted(text)) {
     accepted = false;
   }
   if (!accepted) {
@@ -343,6 +418,23 @@ void DecodeSession::ReadFailed(int error) {
   observer_.Message("Reading the log " + logPath_ + " stopped: " + std::strerror(error) + "\n");
 }
 
+void DecodeSession::CheckLogKept(long long bytesRead) {
+  struct stat now {};
+  if (standardInput_ || !S_ISREG(logStat_.st_mode) || ::fstat(logFd_.get(), &now) != 0) return;
+  std::string what;
+  if (now.st_size < logStat_.st_size || now.st_size < bytesRead) {
+    what = " shrank while it was read (truncated or rewritten)";
+  } else if (struct stat named{}; ::stat(logPath_.c_str(), &named) != 0 ||
+                                  named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
+    what = " was replaced by another file while it was read";
+  }
+  if (what.empty()) return;
+  result_.logChanged = true;
+  observer_.Message("The log " + logPath_ + what +
+                    ": its rows may mix two files, and the side files were not replaced; "
+                    "earlier ones were left as they were.\n");
+}
+
 void DecodeSession::WriteSideFilesThrough() {
   tlm_.WriteThrough();
   raw_.WriteThrough();
@@ -394,7 +486,7 @@ RunResult DecodeSession::Finish() {
   // A run that accepted no line, or could not read its log to the end, is no
   // reason to give up an earlier run's side files: they are replaced only by
   // a complete run with something in it. An archive keeps what it was given.
-  const bool keepEarlier = result_.linesAccepted == 0 || result_.readFailed;
+  const bool keepEarlier = result_.linesAccepted == 0 || result_.readFailed || result_.logChanged;
   bool kept = false;
   for (SideFile* file : {&tlm_, &raw_}) {
     if (keepEarlier && file->active() && !file->writesThrough()) {
@@ -405,8 +497,8 @@ RunResult DecodeSession::Finish() {
     }
   }
   ReportSideFileFailures();
-  result_.sideFileFailed = tlmReported_ || rawReported_;
-  if (kept && result_.readFailed) {
+  result_.sideFileFailed = tlmReported_ || rawReported_ || result_.logChanged;
+  if (kept && result_.readFailed && !result_.logChanged) {
     observer_.Message(
         std::string("The side files were not replaced, since the log was not read "
                     "to its end; earlier ones were left as they were.\n"));
@@ -420,6 +512,12 @@ RunResult DecodeSession::Finish() {
                       " and written to the side files, but not listed.\n");
   }
   if (result_.fieldsNotCarried > 0) observer_.Notice(NotCarriedText(result_.fieldsNotCarried));
+  if (result_.linesTransmitted > 0) observer_.Notice(TransmittedText(result_.linesTransmitted));
+  if (settings_.chooser != nullptr) {
+    // The chooser's face says in its own words what it did not find.
+    result_.end = frameNumber_ > 0 ? RunEnd::FirstFrame : RunEnd::NoFrames;
+    return result_;
+  }
   if (settings_.showAll) {
     result_.end = anyShowAllReport_ ? RunEnd::ShowAllSlot : RunEnd::NoFrames;
   } else {
@@ -442,9 +540,15 @@ std::string NotCarriedText(long long fields) {
                            "their channels are left empty in those frames.\n";
 }
 
+std::string TransmittedText(long long lines) {
+  return Plural(lines, "line", "lines") + " this station transmitted " +
+         (lines == 1 ? "was" : "were") +
+         " left out (its own beacons and the packets it digipeated, which it also received).\n";
+}
+
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir) {
-  std::string namedAfter = standardInput ? std::string("stdin") : logPath;
+                                const std::string& sideDir, const std::string& inputName) {
+  std::string namedAfter = standardInput ? inputName : logPath;
   if (sideDir.empty()) return namedAfter;
   const std::size_t slash = namedAfter.rfind('/');
   if (slash != std::string::npos) namedAfter.erase(0, slash + 1);
@@ -459,6 +563,7 @@ RunResult DecodeLogFile(const std::string& logPath, const RunSettings& settings,
   std::string_view line;
   while (reader.Next(line)) session.Line(line, reader.lineContinues());
   if (reader.error() != 0) session.ReadFailed(reader.error());
+  session.CheckLogKept(reader.offset());
   return session.Finish();
 }
 

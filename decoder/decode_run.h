@@ -3,11 +3,13 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include <sys/stat.h>
 
+#include "line_chooser.h"
 #include "log_time.h"
 #include "received_range.h"
 #include "record_store.h"
@@ -36,6 +38,9 @@ struct RunSettings {
   // callsign (LineSource), not when it stands anywhere else in the line: in the
   // path, as a message's addressee or inside a longer call.
   bool sourceOnly = false;
+  // What standard input's side files are named after (a TNC's feed is read as
+  // standard input, its side files named "tnc").
+  std::string inputName = "stdin";
   // The folder the side files go into under their usual names; "" puts them
   // beside the log.
   std::string sideDir;
@@ -56,6 +61,13 @@ struct RunSettings {
   // day a line was received (read), instead of side files named after the
   // log; "" for side files. Only for an archive written through.
   std::string archiveDir;
+  // Keep the lines the receiving station transmitted itself (Dire Wolf's
+  // "[0H]" and "[0L]", aprx's "T"): by default they are left out, since a
+  // digipeated report would otherwise count twice.
+  bool keepTransmitted = false;
+  // Chooses the lines instead of the designator (a station's telemetry);
+  // owned by the caller, alive as long as the run.
+  LineChooser* chooser = nullptr;
   // The time a line is received; the system clock unless a test sets one.
   std::function<std::chrono::system_clock::time_point()> clock;
 };
@@ -77,7 +89,11 @@ struct RunResult {
   // value is not finite): their channels were left out of those frames.
   long long fieldsNotCarried = 0;
   long long linesOutOfRange = 0;  // skipped for since and until
+  // Lines that would have been accepted but were sent by the receiving
+  // station itself (RunSettings::keepTransmitted).
+  long long linesTransmitted = 0;
   bool readFailed = false;        // the log stopped short with a read error
+  bool logChanged = false;        // the log shrank or was replaced while it was read
   bool sideFileFailed = false;    // a side file asked for is missing or incomplete
 };
 
@@ -139,6 +155,11 @@ class DecodeSession {
   // session reads a duplicate of fd. Its side files are named after "stdin".
   bool Open(int fd);
   int logDescriptor() const { return logFd_.get(); }
+  // After a one-shot run read `bytesRead` bytes of a log file to its end:
+  // whether the log shrank (truncated, rewritten) or another file took its
+  // name meanwhile. Its lines are then a mix of two files, so the earlier side
+  // files are kept and the run ends as a side file that failed.
+  void CheckLogKept(long long bytesRead);
   const RunSettings& settings() const { return settings_; }
   // Hands the open log over to the caller, who closes it (a follower that
   // moves on to a rotated log's successor).
@@ -178,14 +199,21 @@ class DecodeSession {
  private:
   bool OpenLogged(int openError);
   bool InRange(std::string_view line);
+  // A line the station transmitted, left out (and counted) unless kept.
+  bool LeftOutAsTransmitted(std::string_view line);
   void ReportSideFileFailures();
   void NoteOtherSpacecraft(std::string_view line);
   void TakeReport(std::string_view line, std::string_view report, bool shown = true);
+  void ChosenLine(std::string_view line, std::string_view text);
+  void ChosenLongLine(std::string_view text, unsigned long long bytes);
   void ReportArchiveHold();
   void OpenSideFiles(const std::string& namedAfter);
   std::string Today() const;
   // True when the daily files changed.
-  bool SwitchDayIfDue();
+  // The day whose daily files take `line`: that of its own time, when it has
+  // one; else that of the latest line with a time, or the clock's.
+  std::string DayOf(std::string_view line);
+  bool SwitchDayIfDue(const std::string& day);
   void LongLinePiece(std::string_view piece, bool continues);
   void FinishLongLine();
   std::string NoFramesReason(bool sideFilesKept) const;
@@ -207,7 +235,9 @@ class DecodeSession {
   long long fileLine_ = 0;  // the line's number in the file it is read from
   std::optional<ArchiveStart> archiveStart_;
   struct stat logStat_ {};
-  std::string day_;  // of the daily files open now
+  std::string day_;                    // of the daily files open now
+  std::set<std::string> daysWritten_;  // daily files this run has written to
+  std::string lastLineDay_;            // of the latest line with a time
   bool stallReported_[2] = {};
   bool mismatchReported_[2] = {};
   // Why a run found nothing: reports of ORVA-1 and ORVA-2 in lines that were
@@ -233,11 +263,11 @@ class DecodeSession {
   RunResult result_;
 };
 
-// What a run's side files are named after: the log's path, or "stdin" for
+// What a run's side files are named after: the log's path, or inputName for
 // standard input, moved into sideDir when that is not "". TlmPathFor and
 // RawPathFor of it are the side files.
 std::string SideFilesNamedAfter(const std::string& logPath, bool standardInput,
-                                const std::string& sideDir);
+                                const std::string& sideDir, const std::string& inputName = "stdin");
 
 // What a day's archive files are named after: DIR/YYYY-MM-DD, which gives
 // DIR/YYYY-MM-DD.raw and .tlm.
@@ -247,6 +277,8 @@ std::string UtcDay(std::chrono::system_clock::time_point time);
 
 // The run's one notice about fields that held no number.
 std::string NotCarriedText(long long fields);
+// The run's one notice about the lines the station transmitted itself.
+std::string TransmittedText(long long lines);
 
 // Decodes one log. The run's end (what to show) is returned to the caller; all
 // messages have gone through the observer by then.

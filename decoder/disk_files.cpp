@@ -45,11 +45,15 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // the name still leads to the file it locked, and otherwise starts again.
 int TakeLock(const std::string& lockPath, std::string* error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
+    // Only the run's own user needs it, whatever the umask.
     const int fd = ::open(lockPath.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-      *error = Describe(errno);
+      *error = "its lock file " + lockPath + " cannot be opened: " + Describe(errno);
       return -1;
+    }
+    if (::fchmod(fd, 0600) != 0) {
+      // Someone else's lock file: it may stay as its owner made it.
     }
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
@@ -350,6 +354,15 @@ class DiskFileFactory final : public OutputFileFactory {
     if (standing == Standing::Refused) return nullptr;
     if (standing == Standing::Device) return OpenDevice(path, error);
 
+    // The run's file takes the old one's place by a rename, which needs only
+    // the folder's permission: a file the user could not have written in place
+    // (made read-only, or another user's) is refused instead of replaced.
+    if (standing == Standing::Regular &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      *error = Describe(errno) + " (the file is not writable, and a run never replaces a file " +
+               "it could not write)";
+      return nullptr;
+    }
     const std::string lockPath = SideFileLockPath(path);
     const int lockFd = TakeLock(lockPath, error);
     if (lockFd < 0) return nullptr;

@@ -78,11 +78,24 @@ void AppendCsvCell(std::string& out, std::string_view bytes) {
     bytes = safe;
     needs = CellNeeds(bytes) & kQuoting;
   }
+  // A spreadsheet takes a cell starting with one of these for a formula, and a
+  // sender or a name received over the air must never compute anything there:
+  // the cell is kept as text by a leading apostrophe. Standard input's name
+  // "-" is no formula.
+  const bool formula = !bytes.empty() && bytes != "-" &&
+                       std::string_view("=+-@\t\r").find(bytes.front()) != std::string_view::npos;
   if (needs & kQuoting) {
-    AppendQuoted(out, bytes);
-  } else {
-    out.append(bytes);
+    if (formula) {
+      thread_local std::string text;
+      text.assign("'").append(bytes);
+      AppendQuoted(out, text);
+    } else {
+      AppendQuoted(out, bytes);
+    }
+    return;
   }
+  if (formula) out.push_back('\'');
+  out.append(bytes);
 }
 
 // The channels' JSON keys with their colon, made once.
@@ -224,6 +237,10 @@ std::string ColumnNames() {
   return names;
 }
 
+void AppendCsvNumber(std::string& out, double value) {
+  if (std::isfinite(value)) AppendValueText(out, value, '.');
+}
+
 void AppendJsonNumber(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
@@ -290,7 +307,7 @@ void AppendCsvRow(std::string& out, const std::vector<Column>& columns, const Ro
         break;
       case ColumnKind::Channel:
         if (Written(record, column.channel)) {
-          AppendValueText(out, record.Values[static_cast<std::size_t>(column.channel)], '.');
+          AppendCsvNumber(out, record.Values[static_cast<std::size_t>(column.channel)]);
         }
         break;
       case ColumnKind::Report:

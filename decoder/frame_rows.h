@@ -58,6 +58,10 @@ void AppendJsonString(std::string& out, std::string_view bytes);
 // A CSV cell of log bytes: SafeText, quoted when it holds a comma or a quote.
 void AppendCsvTextCell(std::string& out, std::string_view bytes);
 
+// A channel value's CSV cell: ValueText's 15 significant digits, nothing for
+// a value that is not finite (an empty cell, never "NaN" or "Infinity").
+void AppendCsvNumber(std::string& out, double value);
+
 // A number as its CSV cell writes it (ValueText: 15 significant digits), which
 // is a valid JSON number; a non-finite one is null.
 void AppendJsonNumber(std::string& out, double value);

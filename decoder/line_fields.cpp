@@ -1,5 +1,7 @@
 #include "line_fields.h"
 
+#include <algorithm>
+
 namespace orva {
 namespace {
 
@@ -33,10 +35,12 @@ bool EndsTime(std::string_view s, std::size_t p) {
   return p == s.size() || !IsAlnum(s[p]);
 }
 
-// "HH:MM:SS" at p (a leap second's 60 included).
+// "HH:MM:SS" at p. Only its shape counts: a time that cannot be (24:00:00,
+// 23:59:61) is still the line's time field, so that the sender after it is
+// found; it simply has no UTC time.
 bool TimeOfDay(std::string_view s, std::size_t p) {
-  return Digits(s, p, 2, 0, 23) && At(s, p + 2, ':') && Digits(s, p + 3, 2, 0, 59) &&
-         At(s, p + 5, ':') && Digits(s, p + 6, 2, 0, 60);
+  return Digits(s, p, 2, 0, 99) && At(s, p + 2, ':') && Digits(s, p + 3, 2, 0, 99) &&
+         At(s, p + 5, ':') && Digits(s, p + 6, 2, 0, 99);
 }
 
 // The length of the zone at p, 0 when there is none.
@@ -90,10 +94,11 @@ std::size_t SyslogTimeLength(std::string_view s) {
   return EndsTime(s, 15) ? 15 : 0;
 }
 
-// A Unix time: ten digits (2001 to 2286) and an optional fraction. Only taken
-// before `next` or a blank, so that a line of digits is not read as one.
+// A Unix time: ten digits and an optional fraction (from 2001 to 2286 it has a
+// UTC time; ten zeros are a time field all the same). Only taken before `next`
+// or a blank, so that a line of digits is not read as one.
 std::size_t UnixTimeLength(std::string_view s, char next) {
-  if (!Digits(s, 0, 1, 1, 9) || !Digits(s, 1, 9, 0, 999999999)) return 0;
+  if (!Digits(s, 0, 1, 0, 9) || !Digits(s, 1, 9, 0, 999999999)) return 0;
   const std::size_t p = 10 + FractionLength(s, 10);
   if (p == s.size()) return 0;
   return s[p] == next || s[p] == ' ' || s[p] == '\t' ? p : 0;
@@ -138,14 +143,20 @@ std::size_t SkipHostAndTag(std::string_view s, std::size_t p) {
 // Dire Wolf's "[0.3] ", "[0] ", "[0H] ", "[ig] " and, with its -T option,
 // "[0.3 <time in -T's format>] ". The blank after the "]" is not needed, so
 // that a bracket never becomes part of a source. Returns where the packet starts, or p when
-// the text at p is none of them; *time is what -T wrote.
-std::size_t SkipDireWolfChannel(std::string_view s, std::size_t p, std::string_view* time) {
+// the text at p is none of them; *time is what -T wrote, *sent whether the
+// channel is one of a transmission ("[0H]", "[0L]": the channel and the
+// queue's priority).
+std::size_t SkipDireWolfChannel(std::string_view s, std::size_t p, std::string_view* time,
+                                bool* sent) {
   if (!At(s, p, '[')) return p;
   std::size_t q = p + 1;
+  bool priority = false;
   if (s.substr(q, 2) == "ig") {
     q += 2;
   } else {
     if (!At(s, q, '0') && !Digits(s, q, 1, 1, 9)) return p;
+    while (q < s.size() && IsDigit(s[q])) ++q;
+    priority = (At(s, q, 'H') || At(s, q, 'L')) && (At(s, q + 1, ']') || At(s, q + 1, ' '));
     while (q < s.size() && q - p <= 16 && (IsAlnum(s[q]) || s[q] == '.')) ++q;
   }
   std::string_view written;
@@ -164,7 +175,28 @@ std::size_t SkipDireWolfChannel(std::string_view s, std::size_t p, std::string_v
   }
   if (!At(s, q, ']')) return p;
   *time = written;
+  *sent = priority;
   return SkipBlanks(s, q + 1);
+}
+
+// aprx's port and direction after its time: "N0TEST-2  R ", "APRSIS    R ",
+// "N0TEST-2  T* ". The port is a call or a name without ">" or ":", so no
+// packet's source is taken for one. Returns where the packet starts, or p.
+std::size_t SkipAprxPort(std::string_view s, std::size_t p, bool* sent) {
+  std::size_t q = p;
+  while (q < s.size() && q - p <= 16 && (IsAlnum(s[q]) || s[q] == '-')) ++q;
+  if (q == p || !At(s, q, ' ')) return p;
+  q = SkipBlanks(s, q);
+  if (!At(s, q, 'R') && !At(s, q, 'T') && !At(s, q, 'd')) return p;
+  const char direction = s[q++];
+  if (At(s, q, '*')) {
+    ++q;
+  } else if (At(s, q, ' ') && At(s, q + 1, '*') && At(s, q + 2, ' ')) {
+    q += 2;
+  }
+  if (!At(s, q, ' ')) return p;
+  *sent = direction == 'T';
+  return SkipBlanks(s, q);
 }
 
 // What a receiver program prints before the packet: multimon-ng's "APRS: " or
@@ -172,7 +204,7 @@ std::size_t SkipDireWolfChannel(std::string_view s, std::size_t p, std::string_v
 std::size_t SkipReceiverPrefix(std::string_view s, std::size_t p, LineLead& lead) {
   if (s.substr(p).starts_with("APRS: ")) return SkipBlanks(s, p + 6);
   std::string_view written;
-  const std::size_t after = SkipDireWolfChannel(s, p, &written);
+  const std::size_t after = SkipDireWolfChannel(s, p, &written, &lead.transmitted);
   if (after != p && lead.time.empty()) lead.time = written;
   return after;
 }
@@ -187,8 +219,11 @@ bool CouldBeSource(std::string_view text) {
 
 }  // namespace
 
-LineLead ReadLineLead(std::string_view line) {
+LineLead ReadLineLead(std::string_view whole) {
   LineLead lead;
+  const std::size_t nuls = std::min(whole.find_first_not_of('\0'), whole.size());
+  // Positions are counted in the whole line; the NULs are skipped as a block.
+  const std::string_view line = whole.substr(nuls);
   std::size_t p = 0;
   if (At(line, 0, '[')) {
     const std::string_view inner = line.substr(1);
@@ -205,9 +240,13 @@ LineLead ReadLineLead(std::string_view line) {
   }
   if (p > 0) {
     p = SkipBlanks(line, p);
-    if (IsLetter(lead.time.front())) p = SkipHostAndTag(line, p);
+    if (IsLetter(lead.time.front())) {
+      p = SkipHostAndTag(line, p);
+    } else if (line.front() != '[') {
+      p = SkipAprxPort(line, p, &lead.transmitted);
+    }
   }
-  lead.packet = SkipReceiverPrefix(line, p, lead);
+  lead.packet = nuls + SkipReceiverPrefix(line, p, lead);
   return lead;
 }
 

@@ -28,10 +28,18 @@ namespace orva {
 // - Dire Wolf's channel in brackets and a blank: "[0] ", "[0.3] ", "[0H] ",
 //   "[ig] ", with its -T timestamp inside the brackets after a blank
 //   ("[0.3 2026-12-13 04:26:33] "), which is the line's time when nothing
-//   before it was.
+//   before it was. "[0H] " and "[0L] " are what it sent itself (digipeated,
+//   its beacons);
+// - after a timestamp, aprx's RF log: the port's call padded with blanks, the
+//   direction ("R" received, "T" transmitted, or "d"), a
+//   "*" for a packet that came from APRS-IS, then a blank
+//   ("2026-12-13 18:12:20.659 N0TEST-2  R ORVA-1>...").
+// NUL bytes before all of it are skipped: a log truncated under a writer
+// that does not append continues after a run of them.
 struct LineLead {
-  std::string_view time;   // the timestamp as written, "" when there is none
-  std::size_t packet = 0;  // where the packet starts in the line
+  std::string_view time;     // the timestamp as written, "" when there is none
+  std::size_t packet = 0;    // where the packet starts in the line
+  bool transmitted = false;  // the receiving station sent the packet itself
 };
 LineLead ReadLineLead(std::string_view line);
 

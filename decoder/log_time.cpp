@@ -1,5 +1,6 @@
 #include "log_time.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -80,7 +81,8 @@ bool IsZoneFile(const std::string& name) {
 // A wall-clock time in a named zone, through the C library, which knows the
 // zone's rules. The program reads no local time anywhere else, so the
 // process's zone is simply set to the log's (once).
-long long NamedZoneToUtc(const std::string& name, long long days, int secondOfDay) {
+long long NamedZoneToUtc(const std::string& name, long long days, int secondOfDay,
+                         const std::optional<long long>& after) {
   static std::string active;
   if (active != name) {
     ::setenv("TZ", (":" + name).c_str(), 1);
@@ -99,14 +101,38 @@ long long NamedZoneToUtc(const std::string& name, long long days, int secondOfDa
   tm.tm_hour = secondOfDay / 3600;
   tm.tm_min = secondOfDay / 60 % 60;
   tm.tm_sec = secondOfDay % 60;
+  // Each reading of the wall-clock time that the zone's rules allow: in the
+  // hour the clocks go back, there are two, whatever the C library would pick.
+  auto reading = [&tm](int isDst) -> std::optional<long long> {
+    std::tm asked = tm;
+    asked.tm_isdst = isDst;
+    const std::time_t seconds = std::mktime(&asked);
+    std::tm back{};
+    if (!::localtime_r(&seconds, &back) || back.tm_isdst != isDst || back.tm_mday != tm.tm_mday ||
+        back.tm_hour != tm.tm_hour || back.tm_min != tm.tm_min || back.tm_sec != tm.tm_sec) {
+      return std::nullopt;
+    }
+    return static_cast<long long>(seconds);
+  };
+  const std::optional<long long> summer = reading(1);
+  const std::optional<long long> winter = reading(0);
+  if (summer && winter && *summer != *winter) {
+    const long long first = std::min(*summer, *winter);
+    const long long second = std::max(*summer, *winter);
+    return after && first < *after ? second : first;
+  }
+  if (summer) return *summer;
+  if (winter) return *winter;
+  // A time the clocks skipped, or a leap second: as the C library reads it.
   tm.tm_isdst = -1;
   return static_cast<long long>(std::mktime(&tm));
 }
 
+// after: the log's latest time, for a line; none for a bound.
 long long ToUtc(long long days, int secondOfDay, const std::optional<int>& ownOffset,
-                const LogZone& zone) {
+                const LogZone& zone, const std::optional<long long>& after = std::nullopt) {
   if (ownOffset) return days * 86400 + secondOfDay - *ownOffset;
-  if (!zone.name.empty()) return NamedZoneToUtc(zone.name, days, secondOfDay);
+  if (!zone.name.empty()) return NamedZoneToUtc(zone.name, days, secondOfDay, after);
   return days * 86400 + secondOfDay - zone.offsetSeconds;
 }
 
@@ -166,7 +192,8 @@ std::optional<UtcTime> ReadDateTime(std::string_view s, const LogZone& zone, boo
     if (!ReadOffset(s.substr(p), &offset)) return std::nullopt;
     ownOffset = offset;
   }
-  time.seconds = ToUtc(days, h * 3600 + mi * 60 + sec, ownOffset, zone);
+  time.seconds = ToUtc(days, h * 3600 + mi * 60 + sec, ownOffset, zone,
+                       dateAlone ? std::nullopt : zone.lastLineSeconds);
   return time;
 }
 
@@ -183,7 +210,8 @@ std::optional<UtcTime> ReadUnixTime(std::string_view s) {
     while (p < s.size() && IsDigit(s[p])) ++p;
     ReadFraction(s.substr(start, p - start), time);
   }
-  if (p != s.size()) return std::nullopt;
+  // Before 2001 a ten-digit time has a leading zero: no receiver's clock.
+  if (p != s.size() || seconds < 1000000000) return std::nullopt;
   return time;
 }
 
@@ -217,8 +245,8 @@ std::optional<UtcTime> ReadSyslogTime(std::string_view s, const LogZone& zone) {
   // after the log was read.
   for (int year = thisYear; year > thisYear - 10; --year) {
     if (day < 1 || day > DaysInMonth(year, month)) continue;
-    const long long seconds =
-        ToUtc(DaysFromCivil(year, month, day), h * 3600 + mi * 60 + sec, std::nullopt, zone);
+    const long long seconds = ToUtc(DaysFromCivil(year, month, day), h * 3600 + mi * 60 + sec,
+                                    std::nullopt, zone, zone.lastLineSeconds);
     if (seconds <= latest) {
       UtcTime time;
       time.seconds = seconds;
@@ -233,12 +261,14 @@ std::optional<UtcTime> ReadSyslogTime(std::string_view s, const LogZone& zone) {
 bool ParseLogZone(std::string_view text, LogZone& zone, std::string* error) {
   int offset = 0;
   if (text != " " && !text.starts_with(' ') && ReadOffset(text, &offset)) {
-    zone = LogZone{"", offset};
+    zone = LogZone{};
+    zone.offsetSeconds = offset;
     return true;
   }
   const std::string name(text);
   if (IsZoneFile(name)) {
-    zone = LogZone{name, 0};
+    zone = LogZone{};
+    zone.name = name;
     return true;
   }
   *error = "unknown zone '" + name +
@@ -247,11 +277,18 @@ bool ParseLogZone(std::string_view text, LogZone& zone, std::string* error) {
 }
 
 std::optional<UtcTime> LogTimeToUtc(std::string_view text, const LogZone& zone) {
+  std::optional<UtcTime> time;
   if (text.size() >= 10 && (text[4] == '-' || text[4] == '/')) {
-    return ReadDateTime(text, zone, false, false);
+    time = ReadDateTime(text, zone, false, false);
+  } else if (!text.empty() && !IsDigit(text.front())) {
+    time = ReadSyslogTime(text, zone);
+  } else {
+    time = ReadUnixTime(text);
   }
-  if (!text.empty() && !IsDigit(text.front())) return ReadSyslogTime(text, zone);
-  return ReadUnixTime(text);
+  if (time && (!zone.lastLineSeconds || *zone.lastLineSeconds < time->seconds)) {
+    zone.lastLineSeconds = time->seconds;
+  }
+  return time;
 }
 
 std::optional<UtcTime> ParseTimeBound(std::string_view text, const LogZone& zone) {

@@ -13,6 +13,10 @@ struct LogZone {
   // The moment the log is read (seconds since 1970), which gives a syslog time
   // its year; 0 for the clock's time when the time is read.
   long long readAt = 0;
+  // The latest time read from the log's lines in this zone. Times in a log do
+  // not go back an hour: a local time that the end of summer time makes
+  // ambiguous is its second occurrence when the first would be before it.
+  mutable std::optional<long long> lastLineSeconds;
 };
 
 // "UTC", "Z", "+01:00", "-0330", "+01", or an IANA zone name that the system's
@@ -38,6 +42,8 @@ struct UtcTime {
 // "Dec 13 04:26:33", in `zone`, in the latest year that puts it no more than a
 // day after zone.readAt (a December line read in January is of the year
 // before). nullopt for anything else, such as a time of day without a date.
+// A local time that occurs twice (the hour the clocks go back) is the first
+// occurrence, or the second when the first is before the log's latest time.
 std::optional<UtcTime> LogTimeToUtc(std::string_view text, const LogZone& zone);
 
 // ISO 8601 in UTC: "2026-12-13T04:26:33Z", with the fraction the log gave.
@@ -46,7 +52,8 @@ void AppendUtcText(std::string& out, const UtcTime& time);
 
 // A bound of --since or --until: a date and time as LogTimeToUtc reads it, the
 // seconds optional ("2026-12-13 04:26"), or a date alone ("2026-12-13", its
-// midnight). A bound without a zone is in `zone`. nullopt when it is neither.
+// midnight). A bound without a zone is in `zone`; a local time that occurs
+// twice is its first occurrence. nullopt when it is neither.
 std::optional<UtcTime> ParseTimeBound(std::string_view text, const LogZone& zone);
 
 }  // namespace orva

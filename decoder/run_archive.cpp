@@ -1,10 +1,13 @@
 // The run's side of a live archive: taken up again after a restart, held
 // through a full disk, kept as daily files.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "decode_run.h"
+#include "line_fields.h"
 #include "plural.h"
 
 namespace orva {
@@ -42,6 +45,15 @@ void DecodeSession::ReportArchiveHold() {
   }
 }
 
+namespace {
+
+std::size_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
 std::string DecodeSession::Today() const {
   return UtcDay(settings_.clock ? settings_.clock() : std::chrono::system_clock::now());
 }
@@ -55,19 +67,39 @@ std::string UtcDay(std::chrono::system_clock::time_point now) {
   return day;
 }
 
-// Daily files change at midnight UTC, with the first line received after it.
-bool DecodeSession::SwitchDayIfDue() {
-  const std::string today = Today();
-  if (today == day_) return false;
+std::string DecodeSession::DayOf(std::string_view line) {
+  if (const std::string_view time = LineTime(line); !time.empty()) {
+    if (const std::optional<UtcTime> utc = LogTimeToUtc(time, settings_.zone)) {
+      lastLineDay_ =
+          UtcDay(std::chrono::system_clock::time_point(std::chrono::seconds(utc->seconds)));
+    }
+  }
+  return lastLineDay_.empty() ? Today() : lastLineDay_;
+}
+
+// Daily files change with the first line of another day: a follower catching
+// up after a night down files each line under the day it was received.
+bool DecodeSession::SwitchDayIfDue(const std::string& day) {
+  if (day == day_) return false;
   for (SideFile* file : {&tlm_, &raw_}) {
+    if (file->active()) daysWritten_.insert(day_);
     file->SyncToDisk();
     file->Finish();
   }
   ReportSideFileFailures();
-  day_ = today;
+  day_ = day;
   tlm_ = SideFile();
   raw_ = SideFile();
+  // Files this run wrote before (a line of an earlier day coming late) go on
+  // at their end; others may hold a line a follower cut off just after
+  // midnight wrote past its record, which is compared rather than written
+  // twice.
   archiveStart_ = ArchiveStart{true, 0, 0, day_};
+  if (daysWritten_.contains(day_)) {
+    const std::string files = DailyFilesNamedAfter(settings_.archiveDir, day_);
+    archiveStart_->raw = FileSize(RawPathFor(files));
+    archiveStart_->tlm = FileSize(TlmPathFor(files));
+  }
   OpenSideFiles(DailyFilesNamedAfter(settings_.archiveDir, day_));
   tlmReported_ = tlm_.failed();
   rawReported_ = raw_.failed();
@@ -83,6 +115,11 @@ void DecodeSession::ContinueNumbering(long long frame) {
 }
 
 void DecodeSession::StartFile(const std::string& path, long long linesBefore) {
+  // An archive taken up after these lines: the chooser reads what it needs
+  // of them (a station's definitions) itself.
+  if (settings_.chooser != nullptr && linesBefore > fileLine_) {
+    settings_.chooser->Skipped(path, linesBefore);
+  }
   fileLine_ = linesBefore;
   observer_.ReadingFile(path);
 }

@@ -1,7 +1,9 @@
 #include "telemetry_definitions.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 #include "aprs_packet.h"
 
@@ -31,13 +33,26 @@ int ForEachField(std::string_view list, F f) {
   }
 }
 
+enum class Coefficient { Number, NotANumber, BeyondRange };
+
 // A coefficient: a decimal number, with exponent ("1e-3") and sign allowed.
-bool ReadCoefficient(std::string_view text, double& value) {
+// One beyond the range of a double reads as an infinity, so that the channel
+// it calibrates is not carried rather than shown with another formula.
+Coefficient ReadCoefficient(std::string_view text, double& value) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.starts_with('+')) return false;
+  if (text.empty() || text.starts_with('+')) return Coefficient::NotANumber;
   const char* last = text.data() + text.size();
   const auto [end, error] = std::from_chars(text.data(), last, value);
-  return error == std::errc() && end == last && std::isfinite(value);
+  if (end != last) return Coefficient::NotANumber;
+  if (error == std::errc::result_out_of_range) {
+    // from_chars says so for a number too small as well: strtod tells the two
+    // apart, giving the nearest tiny value or an infinity.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    value = strtod_l(std::string(text).c_str(), nullptr, cLocale);
+    return std::isfinite(value) ? Coefficient::Number : Coefficient::BeyondRange;
+  }
+  if (error != std::errc() || !std::isfinite(value)) return Coefficient::NotANumber;
+  return Coefficient::Number;
 }
 
 void ReadNames(std::string_view list, DefinitionMessage& message, Note extra) {
@@ -51,27 +66,63 @@ void ReadNames(std::string_view list, DefinitionMessage& message, Note extra) {
 void ReadEqns(std::string_view list, DefinitionMessage& message) {
   const int count = ForEachField(list, [&](int i, std::string_view field) {
     field = TrimBlanks(field);
-    if (i >= kCoefficients || field.empty()) return;
+    if (i >= kCoefficients) return;
+    if (field.empty()) {
+      // "EQNS." alone says nothing; an empty field among others keeps its default.
+      if (!list.empty()) message.notes.Add(Note::EqnsEmpty);
+      return;
+    }
     double value = 0;
-    if (ReadCoefficient(field, value)) {
-      message.coefficients[i] = value;
-    } else {
-      message.notes.Add(Note::EqnsInvalid);
+    switch (ReadCoefficient(field, value)) {
+      case Coefficient::Number:
+        message.coefficients[i] = value;
+        break;
+      case Coefficient::NotANumber:
+        message.notes.Add(Note::EqnsInvalid);
+        break;
+      case Coefficient::BeyondRange:
+        message.coefficients[i] = value;
+        message.notes.Add(Note::EqnsRange);
+        break;
     }
   });
   if (count > kCoefficients) message.notes.Add(Note::EqnsExtra);
+  // Fourteen coefficients leave the fifth channel without its c: read as far
+  // as they go, the missing ones keep their defaults.
+  if (!list.empty() && count < kCoefficients && count % 3 != 0) {
+    message.notes.Add(Note::EqnsShort);
+  }
 }
 
+bool IsBit(char c) {
+  return c == '0' || c == '1';
+}
+
+// The sense is eight binary digits; the title follows them, after a comma by
+// common habit or straight after the eighth digit ("11111111WX3in1Plus20").
+// A message without any digits is a title alone.
 void ReadSense(std::string_view text, DefinitionMessage& message) {
+  std::size_t lead = 0;
+  while (lead < text.size() && IsBit(text[lead])) ++lead;
   const std::size_t comma = text.find(',');
-  const std::string_view digits = TrimBlanks(text.substr(0, comma));
-  if (comma != std::string_view::npos) {
-    const std::string_view title = TrimBlanks(text.substr(comma + 1));
-    if (!title.empty()) message.title = std::string(title);
+  std::string_view digits;
+  std::string_view title;
+  if (lead == kBitChannels || (comma == std::string_view::npos && lead < kBitChannels)) {
+    digits = text.substr(0, lead);
+    title = text.substr(lead);
+    if (title.starts_with(',')) title.remove_prefix(1);
+  } else if (comma != std::string_view::npos) {
+    digits = TrimBlanks(text.substr(0, comma));
+    title = text.substr(comma + 1);
+  } else {
+    // More than eight digits and no comma: the digits are a sense too long.
+    digits = text.substr(0, lead);
+    title = text.substr(lead);
   }
-  std::size_t i = 0;
-  for (; i < digits.size() && i < kBitChannels; ++i) {
-    if (digits[i] != '0' && digits[i] != '1') {
+  title = TrimBlanks(title);
+  if (!title.empty()) message.title = std::string(title);
+  for (std::size_t i = 0; i < digits.size() && i < kBitChannels; ++i) {
+    if (!IsBit(digits[i])) {
       message.notes.Add(Note::SenseInvalid);
       continue;
     }

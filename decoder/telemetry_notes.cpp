@@ -6,9 +6,10 @@ namespace orva {
 
 std::string_view NoteCode(Note note) {
   static constexpr std::array<std::string_view, static_cast<std::size_t>(Note::kCount)> kCodes = {
-      "sequence-long",      "value-empty",   "values-short", "bits-short", "bits-long",
-      "addressee-unpadded", "parm-extra",    "unit-extra",   "eqns-extra", "eqns-invalid",
-      "sense-short",        "sense-invalid", "sender-other",
+      "sequence-long", "value-empty", "value-text",    "value-range",        "values-short",
+      "bits-short",    "bits-long",   "fields-extra",  "addressee-unpadded", "parm-extra",
+      "unit-extra",    "eqns-extra",  "eqns-empty",    "eqns-invalid",       "eqns-range",
+      "eqns-short",    "sense-short", "sense-invalid", "sender-other",
   };
   return kCodes[static_cast<std::size_t>(note)];
 }

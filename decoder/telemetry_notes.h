@@ -12,14 +12,21 @@ namespace orva {
 enum class Note : std::uint8_t {
   SequenceLong,       // more than three sequence characters ("T#51752")
   ValueEmpty,         // an analog field left empty: that value is absent
+  ValueText,          // a value field went on with text, or held no number: the values
+                      // end there and the rest is the comment
+  ValueRange,         // a value beyond the range of a double: that value is absent
   ValuesShort,        // fewer than five analog values
-  BitsShort,          // fewer than eight binary digits: padded with 0
+  BitsShort,          // fewer than eight binary digits: the others are absent
   BitsLong,           // more than eight binary digits: the ninth starts the comment
+  FieldsExtra,        // more comma-separated fields after the five values and the bits
   AddresseeUnpadded,  // a message addressee shorter than its nine characters
   ParmExtra,          // more than 13 names: the rest is ignored
   UnitExtra,          // more than 13 units or labels
   EqnsExtra,          // more than 15 coefficients
+  EqnsEmpty,          // an empty coefficient: the default is kept
   EqnsInvalid,        // a coefficient that is not a number: the default is kept
+  EqnsRange,          // a coefficient beyond a double: its channel is not carried
+  EqnsShort,          // a number of coefficients that cuts a channel's three short
   SenseShort,         // fewer than eight sense digits: the rest stay 1
   SenseInvalid,       // a sense character other than 0 or 1
   SenderOther,        // definitions sent by another station than they describe

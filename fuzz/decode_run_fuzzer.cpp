@@ -25,6 +25,7 @@
 
 #include "check.h"
 #include "decoder/decode_run.h"
+#include "decoder/line_fields.h"
 #include "decoder/line_reader.h"
 #include "decoder/report_parser.h"
 #include "reference.h"
@@ -183,15 +184,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Observer observer;
   const orva::RunResult result = orva::DecodeLogFile(logPath.string(), settings, state, observer);
 
-  // The run, restated line by line. A UTF-8 byte-order mark at a line's start
-  // is no part of what is echoed; the RAW file keeps it.
+  // The run, restated line by line. UTF-8 byte-order marks and NUL bytes at a
+  // line's start are no part of what is echoed; the RAW file keeps them. A
+  // line the receiving station transmitted itself is left out and counted.
   std::vector<std::string_view> accepted;
   std::vector<std::string_view> echoed;
   std::vector<std::string_view> reports;
+  long long transmitted = 0;
   for (const orva::fuzz::ReferenceLine& line : orva::fuzz::ReferenceLines(log)) {
     if (line.text.find(settings.designator) == std::string_view::npos) continue;
+    std::string_view text = line.text;
+    while (StartsWith(text, "\xEF\xBB\xBF") || StartsWith(text, std::string_view("\0", 1))) {
+      text.remove_prefix(text[0] == '\0' ? 1 : 3);
+    }
+    if (orva::ReadLineLead(text).transmitted) {
+      ++transmitted;
+      continue;
+    }
     accepted.push_back(line.text);
-    echoed.push_back(StartsWith(line.text, "\xEF\xBB\xBF") ? line.text.substr(3) : line.text);
+    echoed.push_back(text);
     if (const std::size_t p = orva::fuzz::ReferenceFindReport(line.text); p > 0) {
       reports.push_back(line.text.substr(p - 1));
     }
@@ -203,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(result.linesRead == static_cast<long long>(orva::fuzz::ReferenceLines(log).size()));
   FUZZ_CHECK(result.linesAccepted == static_cast<long long>(accepted.size()));
+  FUZZ_CHECK(result.linesTransmitted == transmitted);
   FUZZ_CHECK(result.reports == static_cast<long long>(reports.size()));
   FUZZ_CHECK(result.reportsBeyondLimit == static_cast<long long>(beyond));
   FUZZ_CHECK(!result.readFailed);
@@ -293,8 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(m == messages.size());
   FUZZ_CHECK(result.fieldsNotCarried == notCarried);
-  FUZZ_CHECK(observer.notices.size() == (notCarried > 0 ? 1u : 0u));
+  FUZZ_CHECK(observer.notices.size() == (notCarried > 0 ? 1u : 0u) + (transmitted > 0 ? 1u : 0u));
   if (notCarried > 0) FUZZ_CHECK(observer.notices[0] == orva::NotCarriedText(notCarried));
+  if (transmitted > 0) FUZZ_CHECK(observer.notices.back() == orva::TransmittedText(transmitted));
   FUZZ_CHECK(result.end == (!anyReport         ? orva::RunEnd::NoFrames
                             : settings.showAll ? orva::RunEnd::ShowAllSlot
                                                : orva::RunEnd::FirstFrame));

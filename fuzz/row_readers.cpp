@@ -1,6 +1,8 @@
 #include "row_readers.h"
 
 #include <cstddef>
+#include <set>
+#include <string>
 
 #include "decoder/safe_text.h"
 
@@ -53,7 +55,9 @@ namespace {
 
 class JsonReader {
  public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
+  // uniqueKeys: an object that holds a key twice is no value either, as a
+  // reader that keeps the last one would lose the first.
+  JsonReader(std::string_view text, bool uniqueKeys) : text_(text), uniqueKeys_(uniqueKeys) {}
 
   bool Whole() { return Value(0) && i_ == text_.size(); }
 
@@ -101,10 +105,48 @@ class JsonReader {
   bool Object(int depth) {
     ++i_;
     if (Take('}')) return true;
+    std::set<std::string> keys;
     do {
-      if (!Peek('"') || !String() || !Take(':') || !Value(depth)) return false;
+      const std::size_t start = i_;
+      if (!Peek('"') || !String() || !Take(':')) return false;
+      if (uniqueKeys_ && !keys.insert(Unescaped(text_.substr(start + 1, i_ - start - 3))).second) {
+        return false;
+      }
+      if (!Value(depth)) return false;
     } while (Take(','));
     return Take('}');
+  }
+
+  // A string's text with its escapes read; "\uXXXX" as the UTF-8 of that
+  // code unit, which tells apart what differs.
+  static std::string Unescaped(std::string_view body) {
+    std::string text;
+    for (std::size_t k = 0; k < body.size(); ++k) {
+      if (body[k] != '\\') {
+        text.push_back(body[k]);
+        continue;
+      }
+      const char escape = body[++k];
+      if (escape != 'u') {
+        const std::size_t at = std::string_view("\"\\/bfnrt").find(escape);
+        text.push_back("\"\\/\b\f\n\r\t"[at]);
+        continue;
+      }
+      const unsigned unit =
+          static_cast<unsigned>(std::stoul(std::string(body.substr(k + 1, 4)), nullptr, 16));
+      k += 4;
+      if (unit < 0x80) {
+        text.push_back(static_cast<char>(unit));
+      } else if (unit < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      } else {
+        text.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      }
+    }
+    return text;
   }
 
   bool Array(int depth) {
@@ -156,13 +198,18 @@ class JsonReader {
   }
 
   std::string_view text_;
+  bool uniqueKeys_;
   std::size_t i_ = 0;
 };
 
 }  // namespace
 
 bool IsJsonValue(std::string_view text) {
-  return JsonReader(text).Whole();
+  return JsonReader(text, false).Whole();
+}
+
+bool IsJsonValueWithUniqueKeys(std::string_view text) {
+  return JsonReader(text, true).Whole();
 }
 
 }  // namespace orva::fuzz

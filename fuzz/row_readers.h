@@ -20,5 +20,7 @@ bool ReadStrictCsv(std::string_view text, std::vector<CsvRecord>& records);
 // True when the text is exactly one JSON value (RFC 8259), with no white
 // space around it; strings must be UTF-8 without raw control characters.
 bool IsJsonValue(std::string_view text);
+// The same, and no object holds a key twice.
+bool IsJsonValueWithUniqueKeys(std::string_view text);
 
 }  // namespace orva::fuzz

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -33,10 +34,11 @@ std::string RecordLine(const char* name, const ArchiveRecord& r) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "%s dev=%llu ino=%llu offset=%lld cr=%d line=%lld frame=%lld raw=%lld tlm=%lld "
-                "day=%s",
+                "day=%s tail=%d:%08" PRIx32,
                 name, static_cast<unsigned long long>(r.device),
                 static_cast<unsigned long long>(r.inode), r.offset, r.afterCr ? 1 : 0, r.line,
-                r.frame, r.raw, r.tlm, r.day.empty() ? "-" : r.day.substr(0, 15).c_str());
+                r.frame, r.raw, r.tlm, r.day.empty() ? "-" : r.day.substr(0, 15).c_str(),
+                r.tailLength, r.tailSum);
   char sum[32];
   std::snprintf(sum, sizeof sum, " sum=%08" PRIx32, Checksum(text));
   return std::string(text) + sum + "\n";
@@ -54,13 +56,22 @@ std::optional<ArchiveRecord> ParseRecord(const std::string& line, const char* na
   ArchiveRecord r;
   char word[16] = {};
   char day[16] = {};
+  int end = 0;
   if (std::sscanf(line.c_str(),
                   "%15s dev=%llu ino=%llu offset=%lld cr=%d line=%lld frame=%lld raw=%lld "
-                  "tlm=%lld day=%15s",
-                  word, &device, &inode, &r.offset, &cr, &r.line, &r.frame, &r.raw, &r.tlm,
-                  day) != 10 ||
+                  "tlm=%lld day=%15s%n",
+                  word, &device, &inode, &r.offset, &cr, &r.line, &r.frame, &r.raw, &r.tlm, day,
+                  &end) != 10 ||
       std::strcmp(word, name) != 0 || r.offset < 0 || r.line < 0 || r.frame < 0) {
     return std::nullopt;
+  }
+  // A record written before tails were kept has none: it is taken up unchecked.
+  unsigned tailSum = 0;
+  if (std::sscanf(line.c_str() + end, " tail=%d:%x", &r.tailLength, &tailSum) == 2 &&
+      r.tailLength >= 0 && r.tailLength <= kLogTailBytes && r.tailLength <= r.offset) {
+    r.tailSum = tailSum;
+  } else {
+    r.tailLength = 0;
   }
   r.device = static_cast<dev_t>(device);
   r.inode = static_cast<ino_t>(inode);
@@ -72,10 +83,33 @@ std::optional<ArchiveRecord> ParseRecord(const std::string& line, const char* na
 }  // namespace
 
 std::string ArchiveStatePath(const std::string& namedAfter) {
-  const std::string base = SideFilePath(namedAfter, ".follow");
+  return ArchiveStatePath(namedAfter, true, true);
+}
+
+std::string ArchiveStatePath(const std::string& namedAfter, bool raw, bool tlm) {
+  const std::string base = SideFilePath(namedAfter, raw == tlm ? ".follow"
+                                                    : raw      ? ".raw.follow"
+                                                               : ".tlm.follow");
   const std::size_t slash = base.rfind('/');
   return slash == std::string::npos ? "." + base
                                     : base.substr(0, slash + 1) + "." + base.substr(slash + 1);
+}
+
+LogTail ReadLogTail(int fd, long long end) {
+  const int length = static_cast<int>(std::min<long long>(end, kLogTailBytes));
+  char bytes[kLogTailBytes];
+  ssize_t n = -1;
+  do {
+    n = ::pread(fd, bytes, static_cast<std::size_t>(length), static_cast<off_t>(end - length));
+  } while (n < 0 && errno == EINTR);
+  if (n != length) return {};
+  return {length, Checksum(std::string_view(bytes, static_cast<std::size_t>(length)))};
+}
+
+bool TailMatches(int fd, const ArchiveRecord& record) {
+  if (record.tailLength == 0) return true;
+  const LogTail tail = ReadLogTail(fd, record.offset);
+  return tail.length == record.tailLength && tail.sum == record.tailSum;
 }
 
 StateRead ReadArchiveState(const std::string& path, ArchiveState& state, std::string* why) {

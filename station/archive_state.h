@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,24 @@ struct ArchiveRecord {
   long long raw = -1;
   long long tlm = -1;
   std::string day;  // daily files (YYYY-MM-DD): the day the sizes are of
+  // The last bytes before `offset` (at most kLogTailBytes) by their length and
+  // checksum: a log rewritten in place (copied over, truncated and refilled)
+  // differs there even when it is as long as before. Length 0: not known.
+  int tailLength = 0;
+  std::uint32_t tailSum = 0;
 };
+
+inline constexpr int kLogTailBytes = 64;
+struct LogTail {
+  int length = 0;
+  std::uint32_t sum = 0;
+};
+// The tail of the bytes of `fd` before `end`; length 0 when they cannot all be
+// read (the file is shorter now).
+LogTail ReadLogTail(int fd, long long end);
+// Whether `fd` still holds the bytes the record's tail describes before its
+// offset; true when the record knows no tail.
+bool TailMatches(int fd, const ArchiveRecord& record);
 
 // A small text file beside the side files (".pass.follow" for pass.raw and
 // pass.tlm). It keeps two records: the one taken when the side files last went
@@ -38,6 +56,11 @@ struct ArchiveState {
 // The state's path for side files named after `namedAfter` (see
 // SideFilesNamedAfter): pass.txt gives .pass.follow beside pass.raw.
 std::string ArchiveStatePath(const std::string& namedAfter);
+// The state of one set of side files: a follower writing only the RAW file
+// keeps .pass.raw.follow, one writing only the TLM file .pass.tlm.follow, so
+// that followers of one log with different side files keep records of their
+// own.
+std::string ArchiveStatePath(const std::string& namedAfter, bool raw, bool tlm);
 
 enum class StateRead { Missing, Read, Corrupt };
 // Reads the state; Corrupt when the file is there but holds no valid record

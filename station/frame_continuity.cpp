@@ -57,13 +57,13 @@ std::vector<int> ReceptionSegments(const std::vector<FrameStamp>& frames,
       found = trackers.end() - 1;
     }
     SequenceTracker& tracker = found->second;
-    const std::size_t passesBefore = tracker.passes().size();
+    const long long passesBefore = tracker.passCount();
     const long long missingBefore = passesBefore > 0 ? tracker.passes().back().missing : 0;
     const long long resetsBefore = passesBefore > 0 ? tracker.passes().back().resets : 0;
     tracker.Add(frame.sequence, frame.time);
 
     const PassSummary& pass = tracker.passes().back();
-    if (tracker.passes().size() != passesBefore) {
+    if (tracker.passCount() != passesBefore) {
       // A pass after a silence: nothing is known of what was sent in it.
       breaks[i] = passesBefore > 0;
     } else if (pass.resets > resetsBefore) {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +22,8 @@ constexpr milliseconds kCalmPoll{1000};
 // once more this long after the last line.
 constexpr milliseconds kSyncInterval{3000};
 // A renamed log is read on until it has not grown for kRotationQuiet after its
-// successor appeared, and never longer than kRotationGrace.
+// successor appeared; one that still grows after kRotationGrace has a writer
+// that kept it open, and is left only after kRotationGrace of quiet.
 constexpr milliseconds kRotationQuiet{2000};
 constexpr milliseconds kRotationGrace{10000};
 
@@ -45,14 +45,16 @@ std::string Joined(const std::string& folder, const std::string& name, bool bare
   return folder + (folder.ends_with('/') ? "" : "/") + name;
 }
 
-long long SizeOf(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+int MillisecondsUntil(Clock::time_point when) {
+  const auto left = std::chrono::duration_cast<milliseconds>(when - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, kCalmPoll.count()));
 }
 
-// A regular file opened without waiting (a named pipe put in the log's place
-// must not hold the run where no stop signal is heard); -1 otherwise.
-int OpenRegular(const std::string& path) {
+}  // namespace
+
+// A named pipe put in the log's place must not hold the run where no stop
+// signal is heard.
+int LogFollower::OpenRegular(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   if (struct stat info{}; ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -61,22 +63,6 @@ int OpenRegular(const std::string& path) {
   }
   return fd;
 }
-
-// Whether another run holds the lock of a side file now.
-bool LockedByAnother(const std::string& path) {
-  const int fd = ::open(SideFileLockPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return locked;
-}
-
-int MillisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::duration_cast<milliseconds>(when - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, kCalmPoll.count()));
-}
-
-}  // namespace
 
 std::unique_ptr<OutputFile> LogFollower::ArchiveFactory::Create(const std::string& path,
                                                                 std::string* error) {
@@ -113,10 +99,21 @@ LogFollower::Status LogFollower::Step(long maxLines) {
   // A successor seen before reading: the lines still to come from the renamed
   // file carry its new name.
   if (struct stat current{}; ::fstat(logFd_.get(), &current) == 0) NoteSuccessor(current);
+  // A log copied over or truncated and refilled since it was read to its end
+  // may be as long as before or longer: the bytes before the position tell.
+  if (caughtUp_ && Rewritten()) {
+    observer_.Message(CurrentName() +
+                      " was truncated or rewritten (the bytes before where reading stood changed); "
+                      "reading "
+                      "it again from its beginning");
+    ReadAgain();
+  }
   if (ReadSome(maxLines)) {
+    caughtUp_ = false;
     SyncIfDue();
     return Status::More;
   }
+  caughtUp_ = true;
   if (readFailed_) return Status::Ended;
   if (CheckLogFile()) return Status::More;
   SyncIfDue();
@@ -154,6 +151,14 @@ bool LogFollower::FollowableLog() {
 }
 
 bool LogFollower::Open() {
+  // Two followers of logs with the same file name, say, would mix their lines
+  // in one archive: the second one does not start.
+  if (const std::string held = HeldByAnother(); !held.empty()) {
+    observer_.Message(held + " is being written by another run (it holds " +
+                      SideFileLockPath(held) + "): a follower never shares its side files, so " +
+                      log_ + " is not followed; give each log its own --side-dir");
+    return false;
+  }
   ArchiveStart start;
   const std::optional<ArchiveRecord> record =
       afresh_ || fromBeginning_ ? std::nullopt : PrepareResume(start);
@@ -170,146 +175,31 @@ bool LogFollower::Open() {
   return true;
 }
 
-// Which record of the state fits the side files as they are: the latest one,
-// or the one taken at the last sync when the side files lost bytes since (a
-// power cut). The side files may hold lines after it; they are compared with
-// the log's lines rather than written twice.
-std::optional<ArchiveRecord> LogFollower::PrepareResume(ArchiveStart& start) {
-  if (!archived_) return std::nullopt;
-  const std::string statePath = ArchiveStatePath(namedAfter_);
-  // Daily files: those of the record's day, or else today's.
-  auto filesOf = [this](const std::string& day) {
-    if (archiveDir_.empty()) return namedAfter_;
-    const RunSettings& settings = session_.settings();
-    return DailyFilesNamedAfter(
-        archiveDir_, !day.empty() ? day
-                                  : UtcDay(settings.clock ? settings.clock()
-                                                          : std::chrono::system_clock::now()));
-  };
-  const long long raw = SizeOf(RawPathFor(filesOf({})));
-  const long long tlm = SizeOf(TlmPathFor(filesOf({})));
-  const std::string kept =
-      "the side files are kept, and only the lines they do not already hold are added.\n";
-  ArchiveState state;
-  std::string why;
-  const StateRead read = ReadArchiveState(statePath, state, &why);
-  if (read == StateRead::Missing) {
-    if (raw > 0 || tlm > 0) {
-      observer_.Notice("There is no record (" + statePath +
-                       ") of where an earlier follower stopped: " + kept);
-    }
-    return std::nullopt;
+std::string LogFollower::CurrentName() const {
+  if (struct stat atPath{};
+      ::stat(log_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_) {
+    return log_;
   }
-  if (read == StateRead::Corrupt) {
-    observer_.Notice("The follower's record " + statePath + " cannot be used (" + why +
-                     "): " + kept);
-    return std::nullopt;
-  }
-  const RunSettings& settings = session_.settings();
-  // Whether the side files (those of the record's day) hold at least what the
-  // record says they do. Nullopt when another run writes them now: the record
-  // is theirs, and this run goes on without them.
-  auto fits = [&](const ArchiveRecord& record) -> std::optional<bool> {
-    const std::string files = filesOf(record.day);
-    if ((settings.writeRaw && LockedByAnother(RawPathFor(files))) ||
-        (settings.writeTlm && LockedByAnother(TlmPathFor(files)))) {
-      return std::nullopt;
-    }
-    const long long rawSize = SizeOf(RawPathFor(files));
-    const long long tlmSize = SizeOf(TlmPathFor(files));
-    return !(settings.writeRaw && (record.raw < 0 || record.raw > rawSize)) &&
-           !(settings.writeTlm && (record.tlm < 0 || record.tlm > tlmSize));
-  };
-  for (const std::optional<ArchiveRecord>& record : {state.latest, state.synced}) {
-    if (!record) continue;
-    const std::optional<bool> fit = fits(*record);
-    if (!fit) return std::nullopt;
-    if (!*fit) continue;
-    start = {true, static_cast<std::size_t>(std::max(0LL, record->raw)),
-             static_cast<std::size_t>(std::max(0LL, record->tlm)), record->day};
-    // Until this run's first sync, a power cut would leave the side files as
-    // the last sync found them: that record stays the synced one.
-    if (state.synced && fits(*state.synced).value_or(false)) takenUpSynced_ = state.synced;
-    return record;
-  }
-  observer_.Notice("The follower's record " + statePath +
-                   " does not fit the side files (they are shorter than it says, or one was not "
-                   "written then): " +
-                   kept);
-  return std::nullopt;
+  const std::string found = NameOf(device_, inode_);
+  return found.empty() ? log_ : found;
 }
 
-// The log is taken up where the record says: in the file it names, which a
-// rotation since may have renamed, and after its last line archived.
-void LogFollower::TakeUp(const ArchiveRecord& record) {
-  struct stat current {};
-  ::fstat(logFd_.get(), &current);
-  std::string name = log_;
-  if (current.st_dev != record.device || current.st_ino != record.inode) {
-    name = NameOf(record.device, record.inode);
-    const int fd = name.empty() ? -1 : OpenRegular(name);
-    if (fd < 0) {
-      observer_.Notice("The file the archive stopped in is no longer beside " + log_ +
-                       "; reading " + log_ + " from its beginning.\n");
-      session_.ContinueNumbering(record.frame);
-      return;
-    }
-    // The log was rotated meanwhile: the old file first, then the log.
-    successors_.push_back(
-        Successor{std::move(logFd_), current.st_dev, current.st_ino, Clock::now()});
-    reader_.reset();
-    BecomeCurrent(fd);
-  }
-  struct stat info {};
-  if (::fstat(logFd_.get(), &info) == 0 && info.st_size >= record.offset &&
-      ::lseek(logFd_.get(), static_cast<off_t>(record.offset), SEEK_SET) == record.offset) {
-    reader_->StartAt(record.offset, record.afterCr);
-    session_.StartFile(name, record.line);
-    observer_.Notice("Taking up " + name + " after its line " + std::to_string(record.line) +
-                     (record.frame > 0 ? " (frame " + std::to_string(record.frame) + ")" : "") +
-                     ", where the archive stopped" +
-                     (name != log_ ? "; then " + log_ + " from its beginning" : "") + ".\n");
-  } else {
-    ::lseek(logFd_.get(), 0, SEEK_SET);
-    StartReader();
-    session_.StartFile(name, 0);
-    observer_.Notice(name + " is shorter than where the archive stopped; reading it again from " +
-                     "its beginning.\n");
-  }
-  session_.ContinueNumbering(record.frame);
+void LogFollower::ReadAgain() {
+  ::lseek(logFd_.get(), 0, SEEK_SET);
+  StartReader();
+  session_.StartFile(CurrentName(), 0);
 }
 
-void LogFollower::OpenState() {
-  if (!session_.archiveOpen()) return;
-  std::string why;
-  if (!stateFile_.Open(ArchiveStatePath(namedAfter_), &why)) {
-    observer_.Message("Cannot write the follower's record " + stateFile_.path() + ": " + why +
-                      "; a follower started again will not know where this one stopped.\n");
-    return;
-  }
-  archiveState_ = {};
-  archiveState_.synced = takenUpSynced_;
-  RecordState(true);
+bool LogFollower::Rewritten() const {
+  if (tailEnd_ <= 0 || tail_.length == 0) return false;
+  const LogTail now = ReadLogTail(logFd_.get(), tailEnd_);
+  return now.length != tail_.length || now.sum != tail_.sum;
 }
 
-// Only when the side files hold exactly the lines decoded: a record never
-// claims a line the archive does not have.
-void LogFollower::RecordState(bool sync) {
-  if (!stateFile_.valid() || !reader_ || !session_.archiveSettled()) return;
-  const ArchiveStart position = session_.archivePosition();
-  const RunSettings& settings = session_.settings();
-  const ArchiveRecord record{device_,
-                             inode_,
-                             reader_->offset(),
-                             reader_->afterCr(),
-                             session_.fileLine(),
-                             session_.lastFrame(),
-                             settings.writeRaw ? static_cast<long long>(position.raw) : -1,
-                             settings.writeTlm ? static_cast<long long>(position.tlm) : -1,
-                             position.day};
-  archiveState_.latest = record;
-  if (sync) archiveState_.synced = record;
-  stateFile_.Write(archiveState_, sync);
+void LogFollower::NoteTail() {
+  if (!reader_ || reader_->offset() == tailEnd_) return;
+  tailEnd_ = reader_->offset();
+  tail_ = ReadLogTail(logFd_.get(), tailEnd_);
 }
 
 void LogFollower::BecomeCurrent(int fd) {
@@ -319,6 +209,7 @@ void LogFollower::BecomeCurrent(int fd) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   growthKnown_ = false;
+  writerStayed_ = false;
   StartReader();
 }
 
@@ -364,6 +255,9 @@ void LogFollower::DrainNotes() {
 void LogFollower::StartReader() {
   reader_ = std::make_unique<LineReader>(logFd_.get());
   reader_->HoldPartialLastLine(true);
+  tailEnd_ = -1;
+  tail_ = {};
+  caughtUp_ = false;
 }
 
 void LogFollower::Decode(std::string_view line, bool continues) {
@@ -388,6 +282,7 @@ bool LogFollower::ReadSome(long maxLines) {
     readFailed_ = true;
   }
   session_.WriteSideFilesThrough();
+  NoteTail();
   RecordState(false);
   return more;
 }
@@ -429,10 +324,8 @@ bool LogFollower::CheckLogFile() {
   if (::fstat(logFd_.get(), &now) != 0) return false;
   const off_t position = ::lseek(logFd_.get(), 0, SEEK_CUR);
   if (now.st_size < position) {
-    observer_.Message(log_ + " was truncated; reading it again from its beginning");
-    ::lseek(logFd_.get(), 0, SEEK_SET);
-    StartReader();
-    session_.StartFile(log_, 0);
+    observer_.Message(CurrentName() + " was truncated; reading it again from its beginning");
+    ReadAgain();
     return true;
   }
   NoteSuccessor(now);
@@ -442,12 +335,22 @@ bool LogFollower::CheckLogFile() {
   // may still be appending to the old file: read that on until it is quiet.
   const Clock::time_point time = Clock::now();
   if (!growthKnown_ || now.st_size != sizeWhenReplaced_) {
+    if (growthKnown_ && !writerStayed_ && time > successors_.front().seenAt + kRotationGrace) {
+      writerStayed_ = true;
+      observer_.Message("Lines keep arriving in " + CurrentName() +
+                        ", which was rotated away: " + "its writer never reopened " + log_ +
+                        "; the old file is read on as long as it grows");
+    }
     growthKnown_ = true;
     lastGrowth_ = time;
     sizeWhenReplaced_ = now.st_size;
   }
+  // Always while it grows: a writer that keeps its old file open (a receiver
+  // started as `receiver >> rx.log`) goes on writing there after a `create`
+  // rotation. Such a writer may pause longer: then the quiet it takes is the
+  // longer one.
   const Clock::time_point switchAt =
-      std::min(lastGrowth_ + kRotationQuiet, successors_.front().seenAt + kRotationGrace);
+      lastGrowth_ + (writerStayed_ ? kRotationGrace : kRotationQuiet);
   if (time < switchAt) {
     switchAt_ = switchAt;
     return false;

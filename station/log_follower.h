@@ -99,11 +99,25 @@ class LogFollower {
     const bool& afresh_;
   };
 
+  // A regular file opened without waiting; -1 otherwise.
+  static int OpenRegular(const std::string& path);
   bool LogExists();
   bool FollowableLog();
   bool Open();
   std::optional<ArchiveRecord> PrepareResume(ArchiveStart& start);
   void TakeUp(const ArchiveRecord& record);
+  bool StartAt(const ArchiveRecord& record, const std::string& name);
+  bool TakeUpCopy(const ArchiveRecord& record);
+  static std::string FrameText(const ArchiveRecord& record);
+  std::string StatePath() const;
+  // A side file of the follower's that another run holds now, or "".
+  std::string HeldByAnother() const;
+  // The name the file read now has: the log's, or the one a rotation gave it.
+  std::string CurrentName() const;
+  void ReadAgain();
+  bool Rewritten() const;
+  // Keeps the tail of the bytes read so far, by which a rewrite is known.
+  void NoteTail();
   void OpenState();
   void RecordState(bool sync);
   void Watch();
@@ -141,9 +155,13 @@ class LogFollower {
   std::deque<Successor> successors_;           // oldest first
   dev_t device_ = 0;                           // of the file read now
   ino_t inode_ = 0;
-  bool growthKnown_ = false;  // since its successor appeared
+  bool growthKnown_ = false;   // since its successor appeared
+  bool writerStayed_ = false;  // it still grew after kRotationGrace
   Clock::time_point lastGrowth_{};
   off_t sizeWhenReplaced_ = 0;
+  long long tailEnd_ = -1;  // the offset tail_ ends at
+  LogTail tail_;
+  bool caughtUp_ = false;  // the last Step read to the log's end
   ArchiveStateFile stateFile_;
   ArchiveState archiveState_;
   // The synced record of the follower taken up after, while it still fits the

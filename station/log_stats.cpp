@@ -17,14 +17,17 @@ bool LogStats::Counts(std::string_view source) const {
          source.size() > call.size() + 1;
 }
 
-SourceStats& LogStats::SourceFor(std::string_view source) {
-  for (SourceStats& s : sources_) {
-    if (s.source == source) return s;
-  }
+SourceStats* LogStats::SourceFor(std::string_view source) {
+  // The key is made only for a new source; the lookup of a known one costs a
+  // hash of the view (the usual case: ORVA-1 and ORVA-2 line after line).
+  key_.assign(source);
+  if (const auto it = index_.find(key_); it != index_.end()) return &sources_[it->second];
+  if (sources_.size() >= kSourceLimit) return nullptr;
+  index_.emplace(key_, sources_.size());
   SourceStats& s = sources_.emplace_back();
-  s.source = std::string(source);
+  s.source = key_;
   s.sequence = SequenceTracker(settings_.passGapSeconds);
-  return s;
+  return &s;
 }
 
 void LogStats::AddLine(std::string_view line) {
@@ -37,7 +40,12 @@ void LogStats::Add(std::string_view line, const TelemetryRecord& record) {
     ++reportsLeftOut_;
     return;
   }
-  SourceStats& s = SourceFor(source);
+  SourceStats* found = SourceFor(source);
+  if (found == nullptr) {
+    ++reportsOfSendersNotListed_;
+    return;
+  }
+  SourceStats& s = *found;
   ++s.reports;
   const std::string_view report = record.Report;
   s.sequence.Add(report.substr(std::min<std::size_t>(2, report.size()), 3),

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "decoder/decode_run.h"
@@ -45,6 +46,10 @@ struct SourceStats {
 // relayed or quoted packet) are only counted.
 class LogStats {
  public:
+  // The senders summed up; the reports of further ones are only counted, so
+  // that a log of a million made-up sources costs no more than this many.
+  static constexpr std::size_t kSourceLimit = 1000;
+
   explicit LogStats(StatsSettings settings = {});
 
   // Every accepted line, with or without a report.
@@ -60,6 +65,8 @@ class LogStats {
   const std::vector<SourceStats>& sources() const { return sources_; }
   long long linesLeftOut() const { return linesLeftOut_; }
   long long reportsLeftOut() const { return reportsLeftOut_; }
+  // Reports of senders beyond kSourceLimit.
+  long long reportsOfSendersNotListed() const { return reportsOfSendersNotListed_; }
 
   // A log's name, when given, heads the summary (several logs in one call).
   // The text cuts long lists with "… and N more"; the JSON keeps them whole.
@@ -67,10 +74,14 @@ class LogStats {
   std::string Json(const RunResult& run, std::string_view log = {}) const;
 
  private:
-  SourceStats& SourceFor(std::string_view source);
+  // Null when the source is new and kSourceLimit are summed up already.
+  SourceStats* SourceFor(std::string_view source);
 
   StatsSettings settings_;
   std::vector<SourceStats> sources_;
+  std::unordered_map<std::string, std::size_t> index_;  // source → sources_
+  long long reportsOfSendersNotListed_ = 0;
+  std::string key_;
   long long linesLeftOut_ = 0;
   long long reportsLeftOut_ = 0;
 };

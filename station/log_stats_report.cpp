@@ -41,7 +41,8 @@ std::string ResetText(const SequenceReset& r) {
 
 // "3 (001, 004-005 at …)": a count, then the list, cut with how many more.
 template <typename T, typename Format>
-std::string CountWithList(long long count, const std::vector<T>& list, Format format) {
+std::string CountWithList(long long count, const std::vector<T>& list, long long notListed,
+                          Format format) {
   std::string text = std::to_string(count);
   if (list.empty()) return text;
   text += " (";
@@ -49,9 +50,9 @@ std::string CountWithList(long long count, const std::vector<T>& list, Format fo
     if (i > 0) text += ", ";
     text += format(list[i]);
   }
-  if (list.size() > kListLimit) {
-    text += ", \u2026 and " + std::to_string(list.size() - kListLimit) + " more";
-  }
+  const long long more =
+      static_cast<long long>(list.size() > kListLimit ? list.size() - kListLimit : 0) + notListed;
+  if (more > 0) text += ", \u2026 and " + std::to_string(more) + " more";
   return text + ")";
 }
 
@@ -80,10 +81,11 @@ void PassText(TextOut& t, const PassSummary& pass) {
   t.Line("  reports:", std::to_string(pass.reports));
   t.Line("  sequence:", SequenceSpan(pass));
   t.Line("  in order:", std::to_string(pass.inOrder));
-  t.Line("  missing:", CountWithList(pass.missing, pass.gaps, GapText));
+  t.Line("  missing:", CountWithList(pass.missing, pass.gaps, pass.gapsNotListed, GapText));
   t.Line("  reordered:", std::to_string(pass.reordered));
-  t.Line("  duplicates:", CountWithList(pass.duplicates, pass.duplicateList, DuplicateText));
-  t.Line("  resets:", CountWithList(pass.resets, pass.resetList, ResetText));
+  t.Line("  duplicates:", CountWithList(pass.duplicates, pass.duplicateList,
+                                        pass.duplicatesNotListed, DuplicateText));
+  t.Line("  resets:", CountWithList(pass.resets, pass.resetList, pass.resetsNotListed, ResetText));
   t.Line("  wraps 999-000:", std::to_string(pass.wraps));
   if (pass.nonNumeric > 0) t.Line("  not numeric:", std::to_string(pass.nonNumeric));
 }
@@ -175,6 +177,12 @@ std::string PassJson(const PassSummary& p) {
            return "{\"from\":" + std::to_string(r.from) + ",\"to\":" + std::to_string(r.to) +
                   ",\"time\":" + JsonTime(r.time) + "}";
          });
+  // Only a hostile log fills a list: its entries beyond the limit are counted.
+  for (const auto& [key, count] : {std::pair{",\"gaps_not_listed\":", p.gapsNotListed},
+                                   std::pair{",\"duplicates_not_listed\":", p.duplicatesNotListed},
+                                   std::pair{",\"resets_not_listed\":", p.resetsNotListed}}) {
+    if (count > 0) out += key + std::to_string(count);
+  }
   return out + "}";
 }
 
@@ -219,6 +227,10 @@ std::string LogStats::Text(const RunResult& run, std::string_view log) const {
                             Plural(reportsLeftOut_, "report", "reports") + ") naming " +
                             SafeText(settings_.designator) + ", not sent by it");
   }
+  if (reportsOfSendersNotListed_ > 0) {
+    t.Line("Not listed:", Plural(reportsOfSendersNotListed_, "report", "reports") +
+                              " of senders beyond the first " + std::to_string(kSourceLimit));
+  }
   const long long gap = settings_.passGapSeconds;
   t.Line("Pass gap:",
          gap % 60 == 0 ? std::to_string(gap / 60) + " min" : std::to_string(gap) + " s");
@@ -234,12 +246,17 @@ std::string LogStats::Text(const RunResult& run, std::string_view log) const {
     }
     t.Line("Frames by type:", types);
     const PassSummary whole = s.sequence.Whole();
-    t.Line("Whole log:",
-           Span(whole) + ", " + Plural(static_cast<long long>(passes.size()), "pass", "passes"));
+    t.Line("Whole log:", Span(whole) + ", " + Plural(s.sequence.passCount(), "pass", "passes"));
     PassText(t, whole);
     if (passes.size() > 1) {
       for (std::size_t i = 0; i < passes.size(); ++i) {
-        t.Line("Pass " + std::to_string(i + 1) + ":", Span(passes[i]));
+        // The current pass comes after those only added into the whole.
+        const long long number =
+            i + 1 == passes.size() ? s.sequence.passCount() : static_cast<long long>(i) + 1;
+        if (i + 1 == passes.size() && s.sequence.passesNotListed() > 0) {
+          t.Line("Not listed:", Plural(s.sequence.passesNotListed(), "pass", "passes"));
+        }
+        t.Line("Pass " + std::to_string(number) + ":", Span(passes[i]));
         PassText(t, passes[i]);
       }
     }
@@ -256,8 +273,11 @@ std::string LogStats::Json(const RunResult& run, std::string_view log) const {
          ",\"reports\":" + std::to_string(run.reports) +
          ",\"lines_out_of_range\":" + std::to_string(run.linesOutOfRange) +
          ",\"left_out\":{\"lines\":" + std::to_string(linesLeftOut_) +
-         ",\"reports\":" + std::to_string(reportsLeftOut_) +
-         "},\"pass_gap_seconds\":" + std::to_string(settings_.passGapSeconds) + ",\"sources\":[";
+         ",\"reports\":" + std::to_string(reportsLeftOut_) + "}";
+  if (reportsOfSendersNotListed_ > 0) {
+    out += ",\"reports_of_senders_not_listed\":" + std::to_string(reportsOfSendersNotListed_);
+  }
+  out += ",\"pass_gap_seconds\":" + std::to_string(settings_.passGapSeconds) + ",\"sources\":[";
   for (std::size_t n = 0; n < sources_.size(); ++n) {
     const SourceStats& s = sources_[n];
     if (n > 0) out += ',';

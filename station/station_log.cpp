@@ -56,9 +56,18 @@ StationLogResult ReadStationLog(const std::string& path, std::string_view call,
       if (files) files->Line(line, report);
     });
   }
-  LineReader reader(fd);
   std::string_view line;
   long long number = 0;
+  // The definitions first, so that no report waits in memory for one further
+  // down: the file is read twice.
+  if (station && S_ISREG(st.st_mode)) {
+    LineReader first(fd);
+    while (first.Next(line)) station->LearnFirst(++number, line);
+    const bool whole = first.error() == 0;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && whole) station->FirstsKnown();
+    number = 0;
+  }
+  LineReader reader(fd);
   while (reader.Next(line)) {
     result.stations.Line(line);
     if (station) station->Line(++number, line);

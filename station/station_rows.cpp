@@ -3,9 +3,9 @@
 #include <array>
 #include <charconv>
 
+#include "channel_names.h"
 #include "decoder/frame_rows.h"
 #include "decoder/line_fields.h"
-#include "decoder/value_text.h"
 
 namespace orva {
 namespace {
@@ -59,11 +59,20 @@ bool Numbered(std::string_view name, char letter, int limit, int& index) {
   return true;
 }
 
+// "Temp [C]", "Cutdown [fired]"; the name alone without a unit or label.
+std::string NamedHeader(const std::string& name, const std::string& unit) {
+  return unit.empty() ? name : name + " [" + unit + "]";
+}
+
 std::string AnalogHeader(const StationChannels& channels, int i) {
   if (i >= static_cast<int>(channels.analogNames.size())) return "A" + std::to_string(i + 1);
-  const std::string& unit = channels.analogUnits[static_cast<std::size_t>(i)];
-  const std::string& name = channels.analogNames[static_cast<std::size_t>(i)];
-  return unit.empty() ? name : name + " [" + unit + "]";
+  return NamedHeader(channels.analogNames[static_cast<std::size_t>(i)],
+                     channels.analogUnits[static_cast<std::size_t>(i)]);
+}
+
+std::string BitHeader(const StationChannels& channels, int b) {
+  return NamedHeader(channels.bitNames[static_cast<std::size_t>(b)],
+                     channels.bitLabels[static_cast<std::size_t>(b)]);
 }
 
 void AppendSequenceJson(std::string& out, const StationRow& row) {
@@ -110,6 +119,34 @@ std::string_view BitsSent(const StationRow& row) {
 
 const std::string& BitName(const StationRow& row, int b) {
   return row.channels->bitNames[static_cast<std::size_t>(b)];
+}
+
+// ,"units":{name: unit or label} for the channels that have one, and the
+// station's title, each only where defined.
+void AppendUnitsJson(std::string& out, const StationRow& row) {
+  const StationChannels& channels = *row.channels;
+  bool first = true;
+  auto unit = [&](const std::string& name, const std::string& text) {
+    if (text.empty()) return;
+    out += first ? ",\"units\":{" : ",";
+    first = false;
+    AppendJsonString(out, name);
+    out.push_back(':');
+    AppendJsonString(out, text);
+  };
+  for (int i = 0; i < row.channelCount; ++i) {
+    unit(channels.analogNames[static_cast<std::size_t>(i)],
+         channels.analogUnits[static_cast<std::size_t>(i)]);
+  }
+  for (int b = 0; b < kBitChannels; ++b) {
+    unit(channels.bitNames[static_cast<std::size_t>(b)],
+         channels.bitLabels[static_cast<std::size_t>(b)]);
+  }
+  if (!first) out.push_back('}');
+  if (!channels.title.empty()) {
+    out += ",\"title\":";
+    AppendJsonString(out, channels.title);
+  }
 }
 
 }  // namespace
@@ -180,13 +217,17 @@ std::string StationCsvHeader(const std::vector<StationColumn>& columns,
                              const StationChannels& channels) {
   std::string header;
   bool first = true;
+  // The names are unique; a name with a unit may still read as another name.
+  ChannelNames cells = StationColumnKeys();
   for (const StationColumn& column : columns) {
     if (!first) header.push_back(',');
     first = false;
     if (column.kind == StationColumnKind::Analog) {
-      AppendCsvTextCell(header, AnalogHeader(channels, column.index));
+      AppendCsvTextCell(header,
+                        cells.Unique(AnalogHeader(channels, column.index), ColumnName(column)));
     } else if (column.kind == StationColumnKind::Bit) {
-      AppendCsvTextCell(header, channels.bitNames[static_cast<std::size_t>(column.index)]);
+      AppendCsvTextCell(header,
+                        cells.Unique(BitHeader(channels, column.index), ColumnName(column)));
     } else {
       header += ColumnName(column);
     }
@@ -223,7 +264,7 @@ void AppendStationCsvRow(std::string& out, const std::vector<StationColumn>& col
         break;
       case StationColumnKind::Analog:
         if (column.index < row.channelCount && row.values[column.index]) {
-          AppendValueText(out, *row.values[column.index], '.');
+          AppendCsvNumber(out, *row.values[column.index]);
         }
         break;
       case StationColumnKind::Bit:
@@ -302,6 +343,7 @@ void AppendStationJsonRow(std::string& out, const StationRowPlace& place, const 
     }
     out.push_back('}');
   }
+  AppendUnitsJson(out, row);
   out += ",\"definitions\":{";
   first = true;
   for (int k = 0; k < kDefinitionKinds; ++k) {

@@ -47,8 +47,9 @@ struct StationRowPlace {
   std::string_view log;
 };
 
-// The header names an analog channel "<name> [<unit>]" (the name alone
-// without a unit), a bit by its name.
+// The header names an analog channel "<name> [<unit>]" and a bit
+// "<name> [<label>]" (the name alone without a unit or label), each cell
+// unique.
 std::string StationCsvHeader(const std::vector<StationColumn>& columns,
                              const StationChannels& channels);
 void AppendStationCsvRow(std::string& out, const std::vector<StationColumn>& columns,
@@ -56,8 +57,9 @@ void AppendStationCsvRow(std::string& out, const std::vector<StationColumn>& col
 
 // {"frame", ["log",] "line", ["time",] "station", "sequence", "analog" (the
 // raw values as sent, null for an empty field), ["bits" (as sent, B1 first),]
-// "values" (name → calibrated), ["bit_values" (name → on),] "definitions"
-// (kind → line, "profile"), ["notes"]}.
+// "values" (name → calibrated), ["bit_values" (name → on),] ["units" (name →
+// unit or label, where defined),] ["title",] "definitions" (kind → line,
+// "profile"), ["notes"]}.
 void AppendStationJsonRow(std::string& out, const StationRowPlace& place, const StationRow& row,
                           bool withLog);
 // An object with the chosen columns as keys in their order; an analog channel

@@ -11,7 +11,8 @@ void StationSideFiles::OpenOne(SideFile& file, const char* kind, const std::stri
 
 void StationSideFiles::Open(const std::string& logPath, bool standardInput,
                             const RunSettings& settings, const struct stat& log) {
-  const std::string namedAfter = SideFilesNamedAfter(logPath, standardInput, settings.sideDir);
+  const std::string namedAfter =
+      SideFilesNamedAfter(logPath, standardInput, settings.sideDir, settings.inputName);
   if (settings.writeTlm) {
     OpenOne(tlm_, "TLM", TlmPathFor(namedAfter), log);
     tlm_.AppendLine(TlmHeaderLine1());

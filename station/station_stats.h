@@ -6,58 +6,47 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/log_time.h"
+#include "log_stats.h"
+#include "sequence_rule.h"
 #include "station_telemetry.h"
 
 namespace orva {
 
-// What a station's reports came to: the continuity of its sequence numbers and
-// each channel's count, minimum, mean and maximum (orva-decode --station --stats).
+// What a station's reports came to: the continuity of its sequence numbers,
+// by the rule of ORVA's --stats (SequenceTracker; "T#" numbers wrap after 999,
+// base-91 ones after 8280), and each channel's count, minimum, mean and
+// maximum (orva-decode --station --stats).
 class StationStats {
  public:
+  explicit StationStats(long long passGapSeconds = kDefaultPassGap, LogZone zone = {})
+      : sequence_(passGapSeconds), zone_(std::move(zone)) {}
   void Add(const StationRow& row);
   // rejected: lines --strict left out.
   std::string Text(std::string_view call, long long rejected, std::string_view log = {}) const;
   std::string Json(std::string_view call, long long rejected, std::string_view log = {}) const;
 
-  // Each number against the one before it, counting modulo its wrap (1000 for
-  // three digits, 10^n for n digits, 8281 for base-91): one more is in order;
-  // the same is a duplicate; down to 0 or 1 from anything but the last two
-  // numbers is a reset; 2 to 500 ahead is a gap; anything else a back step.
-  struct Sequence {
-    long long inOrder = 0;
-    long long missing = 0;
-    std::vector<std::pair<long long, long long>> missingRanges;  // the first 20
-    long long missingRangeCount = 0;
-    long long duplicates = 0;
-    long long wraps = 0;
-    long long resets = 0;
-    long long backSteps = 0;
-    long long notNumeric = 0;  // "MIC", letters
-  };
-  const Sequence& sequence() const { return sequence_; }
+  // Every pass added up.
+  PassSummary sequence() const { return sequence_.Whole(); }
+  long long passes() const { return static_cast<long long>(sequence_.passes().size()); }
+  // "T#" sequences of digits beyond 999 ("sequence-long"): no place on the counter.
+  long long outOfRange() const { return outOfRange_; }
 
  private:
   struct Channel {
     std::string name;
     std::string unit;
-    long long count = 0;
-    long long nonFinite = 0;
-    double min = 0;
-    double max = 0;
-    double runningMean = 0;
+    ChannelSums sums;
   };
-
-  void AddSequence(long long n, long long wrap);
-  void KeepRange(long long first, long long last);
 
   long long reports_ = 0;
   long long base91_ = 0;
+  long long outOfRange_ = 0;
   std::string firstTime_;
   std::string lastTime_;
   std::string title_;
-  Sequence sequence_;
-  long long previous_ = -1;
-  long long previousWrap_ = 0;
+  SequenceTracker sequence_;
+  LogZone zone_;
   std::vector<Channel> channels_;
 };
 

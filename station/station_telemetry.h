@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "decoder/aprs_telemetry.h"
 #include "decoder/channel_table.h"
+#include "decoder/line_chooser.h"
 #include "decoder/station_profile.h"
 #include "decoder/telemetry_definitions.h"
 
@@ -34,6 +36,7 @@ inline constexpr long long kProfileDefinition = -1;  // --profile, or built in
 // One decoded report of the chosen station. Views point into the line and into
 // the decoder; they hold until the next line is fed.
 struct StationRow {
+  long long frame = 0;  // the row's number in its run, from 1
   long long lineNumber = 0;
   std::string_view line;
   std::string_view station;  // the packet's source as written
@@ -54,10 +57,14 @@ bool IsBuiltInOrva(std::string_view call);
 
 // Decodes the telemetry one station sends, fed a log line by line. A report
 // uses the latest definition of each kind received before it; one that comes
-// before the first definition of a kind uses that first one. Rows are handed
-// out in log order: those that wait for a kind not yet defined are held until
-// it arrives or Finish is called.
-class StationTelemetry {
+// before the first definition of a kind uses that first one. Of each kind only
+// the first and the latest definition are kept (and those held rows use).
+// A log read twice has its first definitions learnt beforehand (LearnFirst,
+// then FirstsKnown): every row then goes out as its report is read. Otherwise
+// rows are handed out in log order: those that wait for a kind not yet
+// defined are held, at most kHeldLimit of them, until it arrives or Finish is
+// called.
+class StationTelemetry final : public LineChooser {
  public:
   using RowSink = std::function<void(const StationRow&)>;
   // What happens to definitions, for the messages: a definition's line, its
@@ -81,10 +88,41 @@ class StationTelemetry {
   // the reports asked for), but it gives no row and no station line, so that
   // each row in the range is the one a run over the whole log gives.
   void Line(long long number, std::string_view line, bool inRange = true);
+  // As a run's chooser (a DecodeSession reads, ranges and archives the
+  // station's lines): Choose takes in the definitions as Line does and says
+  // whether the line is the station's (and in range), with its report for the
+  // TLM file; Take gives the row of the line just chosen, numbered `frame`,
+  // or with shown false only says whether it is one (an archive taken up
+  // again held it, and its row was shown before); Skipped reads the
+  // definitions of lines the run does not read, without their messages.
+  bool Choose(long long number, std::string_view line, bool inRange,
+              std::string_view& report) override;
+  bool Take(long long lineNumber, std::string_view line, long long frame, bool shown) override;
+  void Skipped(const std::string& path, long long lines) override;
+  // Definitions only: LearnFirst (or, with `all`, the whole of Line's
+  // rules for them) over the first `lines` lines of a file; false when it
+  // could not be read to there.
+  bool ReadDefinitions(const std::string& path, long long lines, bool all);
+
+  // The first pass over a log that is read twice: only the first definition
+  // of each kind is taken, without messages.
+  void LearnFirst(long long number, std::string_view line);
+  // Every first definition is known now (LearnFirst saw the whole log): no
+  // row waits for one.
+  void FirstsKnown() { firstsKnown_ = true; }
+  // Rows held for a kind not yet defined, at most; beyond, they go out with
+  // what is known, as a live run's do (a log that cannot be read twice).
+  static constexpr std::size_t kHeldLimit = 10000;
+  long long releasedEarly() const { return releasedEarly_; }
+
   // A live run (a followed log) cannot wait for definitions that may never
   // come: each row goes out as its report arrives, with the definitions
   // received before it, the defaults for a kind not received yet.
   void SetLive(bool live) { live_ = live; }
+  // Reports in lines the receiving station transmitted itself are left out
+  // (and counted) unless kept: a digipeated report would count twice.
+  void KeepTransmitted(bool keep) { keepTransmitted_ = keep; }
+  long long transmittedLeftOut() const { return transmittedLeftOut_; }
   // The log is complete: held rows are handed out with the first definitions.
   void Finish();
 
@@ -101,20 +139,25 @@ class StationTelemetry {
     long long lineNumber = 0;
     DefinitionMessage message;
   };
-  using Choice = std::array<int, kDefinitionKinds>;  // index into definitions_, -1: none yet
+  using DefinitionRef = std::shared_ptr<const Definition>;
+  using Choice = std::array<DefinitionRef, kDefinitionKinds>;  // null: none yet
   struct Held {
     long long number = 0;
+    long long frame = 0;
     std::string line;
     Choice choice{};
   };
 
-  void Report(long long number, std::string_view line, std::string_view station,
-              std::string_view info, const Choice& choice);
-  void OrvaLine(long long number, std::string_view line, std::string_view station,
-                std::string_view report);
+  bool Usable(const DefinitionMessage& message) const;
+  bool TakeRow(bool shown, long long frame);
+  void ReleaseHeld();
+  bool Report(long long number, long long frame, std::string_view line, std::string_view station,
+              std::string_view info, const Choice& choice, bool shown = true);
+  bool OrvaLine(long long number, long long frame, std::string_view line, std::string_view station,
+                std::string_view report, bool shown);
   bool AllKindsKnown() const;
   const StationDefinitions& DefinitionsFor(const Choice& choice);
-  void Emit(long long number, std::string_view line, std::string_view station,
+  void Emit(long long number, long long frame, std::string_view line, std::string_view station,
             std::string_view info, const AprsTelemetry& sent, const Choice& choice);
   Choice Resolve(const Choice& choice) const;
 
@@ -123,16 +166,30 @@ class StationTelemetry {
   bool strict_;
   bool orva_;
   bool live_ = false;
+  bool keepTransmitted_ = false;
+  long long transmittedLeftOut_ = 0;
   RowSink rows_;
   DefinitionSink definitionSink_;
   LineSink stationLine_;
-  std::array<std::vector<Definition>, kDefinitionKinds> definitions_;
+  Choice first_;
   Choice latest_;
+  bool firstsKnown_ = false;
   std::deque<Held> held_;
+  // The report of the line Choose took, until Take.
+  struct Pending {
+    long long number = 0;
+    std::string_view line;
+    std::string_view station;
+    std::string_view info;
+  };
+  std::optional<Pending> pending_;
+  long long lineFrames_ = 0;  // rows numbered by Line
+  bool quiet_ = false;        // reading skipped lines: no definition messages
   long long reports_ = 0;
   long long rejected_ = 0;
+  long long releasedEarly_ = 0;
   // The definitions of the latest row, rebuilt when its choice changes.
-  std::optional<Choice> cachedChoice_;
+  std::optional<std::array<const Definition*, kDefinitionKinds>> cachedChoice_;
   StationDefinitions cached_;
   StationChannels channels_;
   AprsTelemetry sent_;

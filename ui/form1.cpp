@@ -34,7 +34,9 @@
 #include "orva_run_source.h"
 #include "station/station_log.h"
 #include "station/station_telemetry.h"
+#include "station_view.h"
 #include "text_decoding.h"
+#include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
 #include "window_placement.h"
@@ -110,6 +112,8 @@ void Form1::connectSignals() {
   for (int i = 0; i < orva::kChannelCount; ++i) {
     connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnChannelChosen(i); });
   }
+  connect(stationView_, &StationView::channelChosen, this, &Form1::ChooseChannel);
+  connect(designatorBox_, &QComboBox::currentIndexChanged, this, &Form1::ShowChosenCall);
   // A click on the chart picks its frame as the user's own pick in the list
   // does, and the chart marks whichever frame the list holds chosen.
   connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {
@@ -305,10 +309,19 @@ void Form1::UseSource(std::unique_ptr<FrameSource> source) {
 
 void Form1::ShowSourceChannels() {
   faceDiagram_->setVisible(source_->ShowsFaceDiagram());
+  // A source with a view of its own hides the grid, which goes on holding its
+  // channels for the chart and the keys.
+  const bool ownView = source_->ShowsOwnChannelView();
+  stationView_->setVisible(ownView);
+  if (ownView) stationView_->SetChannels(*source_);
   for (int i = 0; i < orva::kChannelCount; ++i) {
     const ChannelCaption caption = source_->Caption(i);
     const ChannelRow& row = grid_->row(i);
     row.option->setEnabled(caption.used);
+    row.option->setVisible(!ownView);
+    row.name->setVisible(!ownView);
+    row.value->setVisible(!ownView);
+    row.unit->setVisible(!ownView);
     // A value shown under other captions belongs to other channels.
     if (row.name->text() == caption.name && row.unit->text() == caption.unit) continue;
     grid_->SetCaptions(i, caption.name, caption.unit);
@@ -348,6 +361,7 @@ void Form1::ShowRecord(int slot) {
   for (int i = 0; i < orva::kChannelCount; ++i) {
     grid_->SetValue(i, frame->values[static_cast<std::size_t>(i)]);
   }
+  stationView_->SetFrame(*frame);
   reportBox_->setText(CutToLength(frame->report, reportBox_->maxLength()));
   reportBox_->setCursorPosition(0);
 }
@@ -371,6 +385,7 @@ void Form1::ShowChannelHistory(int channel) {
   historyFrame_->setAccessibleName(SpokenWithText(kChannelHistoryName, historyFrame_->title()));
   chart_->SetRows(source_->HistoryRows(channel), channel, caption.name, caption.unit);
   chart_->SetMarkedRow(frameList_->currentIndex());
+  stationView_->SetChosen(channel);
 }
 
 void Form1::OnDesignatorEdited(const QString& text) {

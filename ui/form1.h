@@ -29,6 +29,7 @@ namespace orva {
 
 class ChannelChart;
 class StationList;
+class StationView;
 class FaceDiagram;
 class FrameSource;
 class FramesTableWindow;
@@ -112,6 +113,9 @@ class Form1 : public QMainWindow {
   // The frames shown from now on, and the grid's captions for their channels.
   void UseSource(std::unique_ptr<FrameSource> source);
   void ShowSourceChannels();
+  // The field, as narrow as "ORVA-1" needs, shows a chosen station's call
+  // whole; its list entry shows the report count beside it.
+  void ShowChosenCall(int entry);
   void WatchChannelButtons();
   // Adds the channel to the chart beside the charted ones, or takes it away.
   void ToggleChartChannel(int channel);
@@ -187,6 +191,8 @@ class Form1 : public QMainWindow {
   QGroupBox* telemetryFrame_ = nullptr;
   QGroupBox* historyFrame_ = nullptr;
   std::unique_ptr<ValueGrid> grid_;
+  // A source's channels of its own, in the grid's place while it is shown.
+  StationView* stationView_ = nullptr;
   QLabel* satelliteLabel_ = nullptr;
   FaceDiagram* faceDiagram_ = nullptr;
   ChannelChart* chart_ = nullptr;

@@ -18,10 +18,12 @@
 #include "channel_chart.h"
 #include "face_diagram.h"
 #include "fitting_check_box.h"
+#include "fitting_label.h"
 #include "form1.h"
 #include "frame_list.h"
 #include "growing_area.h"
 #include "message_pane.h"
+#include "station_view.h"
 #include "style/fonts.h"
 #include "style/twips.h"
 #include "value_box.h"
@@ -158,7 +160,9 @@ void Form1::buildLayout() {
   frameTime_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   frameTime_->setAccessibleName(QStringLiteral("Receive time of the frame shown"));
 
-  satelliteLabel_ = Place(new QLabel(telemetryFrame_), "Label3", TwipsRect(120, 3240, 1095, 495));
+  // A station's call is drawn whole, in a smaller font where it must be.
+  satelliteLabel_ =
+      Place(new FittingLabel(telemetryFrame_), "Label3", TwipsRect(120, 3240, 1095, 495));
   satelliteLabel_->setFont(MsSansSerif(13.5));
   SetColours(satelliteLabel_, FromBgr(kDesignButtonFace), FromBgr(0x800080));
   satelliteLabel_->setAutoFillBackground(true);
@@ -167,6 +171,10 @@ void Form1::buildLayout() {
   faceDiagram_ =
       Place(new FaceDiagram(telemetryFrame_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
   faceDiagram_->setAccessibleName(QStringLiteral("Face diagram of the spacecraft"));
+  // Above the satellite label, over the grid's and the diagram's room.
+  stationView_ =
+      Place(new StationView(telemetryFrame_), "StationView", TwipsRect(120, 240, 9375, 2940));
+  stationView_->hide();
 
   historyFrame_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
   historyFrame_->setFont(MsSansSerif(9.75, true));
@@ -218,6 +226,7 @@ void Form1::BuildTabOrder() {
   reportBox_->setFocusPolicy(Qt::StrongFocus);
   QList<QWidget*> chain = {reportBox_, designatorBox_, frameList_};
   for (int i = 0; i < orva::kChannelCount; ++i) chain.append(grid_->row(i).option);
+  for (QRadioButton* option : stationView_->buttons()) chain.append(option);
   chain.append({chart_, pane_, showAllValues_, exitButton_});
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
   frameList_->setFocus();

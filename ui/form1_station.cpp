@@ -3,6 +3,7 @@
 // the chart with its own channels. ORVA-1 and ORVA-2 keep their built-in
 // display.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "channel_chart.h"
 #include "form1.h"
@@ -57,6 +59,17 @@ void Form1::RefreshStationList(const StationList& stations) {
   const int entry = designatorBox_->findText(shown);
   if (entry >= 0) designatorBox_->setCurrentIndex(entry);
   designatorBox_->setEditText(shown);
+  // The list is as wide as its longest entry needs, never narrower than the
+  // field: "W1ABC-11 (8 reports)" is shown whole.
+  QAbstractItemView* list = designatorBox_->view();
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+}
+
+void Form1::ShowChosenCall(int entry) {
+  if (entry >= kBuiltInEntries && designatorBox_->itemData(entry).isValid()) {
+    designatorBox_->setEditText(designatorBox_->itemData(entry).toString());
+  }
 }
 
 bool Form1::DecodeStationRun(const std::string& path, const QString& shownPath,

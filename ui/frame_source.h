@@ -55,6 +55,12 @@ class FrameSource : public QObject {
   virtual ChannelCaption Caption(int channel) const = 0;
   // Whether the face diagram of ORVA's spacecraft belongs to these frames.
   virtual bool ShowsFaceDiagram() const = 0;
+  // Whether the channels take a view of their own (a title, five analog
+  // channels and eight bits, every one named) instead of ORVA's twenty-row
+  // grid, which would show them among empty, unnamed rows.
+  virtual bool ShowsOwnChannelView() const { return false; }
+  // The title the channels' sender gave them; "" where none was given.
+  virtual QString Title() const { return QString(); }
   // The channel charted when a run or a followed log shows its first frame.
   virtual int FirstChannel() const = 0;
   // The frame of a slot (0 is the one every report was gathered into); none

@@ -79,6 +79,10 @@ ChannelCaption StationRunSource::Caption(int channel) const {
           LogText(bit ? c.bitLabels[index] : c.analogUnits[index])};
 }
 
+QString StationRunSource::Title() const {
+  return LogText(scan_->channels.title);
+}
+
 std::optional<ShownFrame> StationRunSource::Frame(int slot) const {
   if (slot < 0 || slot > static_cast<int>(scan_->frames.size())) return std::nullopt;
   // Slot 0 is the frame every report was gathered into.

@@ -38,6 +38,8 @@ class StationRunSource final : public FrameSource {
 
   ChannelCaption Caption(int channel) const override;
   bool ShowsFaceDiagram() const override { return false; }
+  bool ShowsOwnChannelView() const override { return true; }
+  QString Title() const override;
   int FirstChannel() const override { return 0; }
   std::optional<ShownFrame> Frame(int slot) const override;
   const FrameStamp* Stamp(long long /*frame*/) const override { return nullptr; }

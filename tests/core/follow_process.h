@@ -135,6 +135,20 @@ class FollowProcess {
     return pending_;
   }
 
+  // Waits until the child's rows fill the pipe, so that it waits for their
+  // reader mid-run; false when that does not come.
+  bool WaitForFullStdout() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const int capacity = ::fcntl(out_, F_GETPIPE_SZ);
+    for (;;) {
+      int unread = 0;
+      if (::ioctl(out_, FIONREAD, &unread) != 0) return false;
+      if (unread >= capacity) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   // The reader of the rows goes away, as `| head` does.
   void CloseStdout() {
     ::close(out_);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "follow_process.h"
 #include "test_support.h"
 
 namespace orva {
@@ -31,7 +32,13 @@ using testing::WriteFile;
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   rlim_t memory = RLIM_INFINITY;
+  // Run as an ordinary user even when the tests run as root, so that a file
+  // made read-only or owned by root is out of the run's reach.
+  bool unprivileged = false;
 };
+
+// Standard output as a pipe whose reader has gone away (`| head` that is done).
+const std::string kClosedReader = "|closed";
 
 struct Child {
   int status = -1;  // the exit status; -1 when killed or timed out
@@ -54,7 +61,15 @@ Child RunUnderLimits(const TempDir& dir, std::vector<std::string> args, const st
   EXPECT_EQ(::pipe(feed), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int out = -1;
+    if (outPath == kClosedReader) {
+      int rows[2];
+      if (::pipe(rows) != 0) ::_exit(126);
+      ::close(rows[0]);
+      out = rows[1];
+    } else {
+      out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(feed[0], 0);
     ::dup2(out, 1);
@@ -66,6 +81,10 @@ Child RunUnderLimits(const TempDir& dir, std::vector<std::string> args, const st
     ::setrlimit(RLIMIT_AS, &memory);
     // Default dispositions, as a shell gives them.
     ::signal(SIGXFSZ, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (limits.unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(126);
+    }
     ::execv(ORVA_DECODE_BIN, argv.data());
     ::_exit(127);
   }
@@ -131,7 +150,9 @@ TEST_P(AccidentTest, LeavesEveryEarlierFileAsItWas) {
   TempDir dir;
   const std::vector<std::string> args = accident.setUp(dir);
   const std::string out =
-      accident.stdoutName.starts_with("/") ? accident.stdoutName : dir / accident.stdoutName;
+      accident.stdoutName.starts_with("/") || accident.stdoutName == kClosedReader
+          ? accident.stdoutName
+          : dir / accident.stdoutName;
   const Child child = RunUnderLimits(dir, args, out, accident.limits, accident.whileRunning);
   EXPECT_FALSE(child.timedOut);
   EXPECT_EQ(child.status, accident.status) << child.err;
@@ -141,10 +162,12 @@ TEST_P(AccidentTest, LeavesEveryEarlierFileAsItWas) {
     EXPECT_EQ(shown.size(), expected.size()) << name;
     EXPECT_TRUE(shown == expected) << name << " holds " << shown.substr(0, 200);
   }
-  // Nothing half-done is left behind by a run that ended by itself.
+  // Nothing half-done is left behind by a run that ended by itself (a file
+  // the accident put there stays).
   if (child.status >= 0) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.starts_with(".") && !accident.disk.contains(name)) << entry.path();
     }
   }
 }
@@ -154,6 +177,31 @@ std::vector<std::string> WithEarlierSideFiles(const TempDir& dir, const std::str
   WriteFile(dir / "pass.raw", kEarlierRaw);
   WriteFile(dir / "pass.tlm", kEarlierTlm);
   return {"--raw", "--tlm", dir / "pass.txt"};
+}
+
+// A folder an unprivileged run may write in, holding a file it may not write.
+std::vector<std::string> WithUnwritable(const TempDir& dir, const std::string& name,
+                                        const std::string& bytes) {
+  WriteFile(dir / "pass.txt", Lines(3, kReport));
+  WriteFile(dir / name, bytes);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  ::chmod((dir / name).c_str(), name.ends_with(".lock") ? 0000 : 0444);
+  return {"--raw", dir / "pass.txt"};
+}
+
+// Every one-shot mode whose reader of the rows has gone away: the rows stop,
+// the side files are completed, one message, status 4.
+Accident ClosedReader(const char* name, std::vector<std::string> mode) {
+  return Accident{name,
+                  [mode](const TempDir& dir) {
+                    std::vector<std::string> args = WithEarlierSideFiles(dir, Lines(5000, kReport));
+                    args.insert(args.begin(), mode.begin(), mode.end());
+                    return args;
+                  },
+                  4,
+                  "cannot write the output",
+                  {{"pass.raw", Lines(5000, kReport)}},
+                  kClosedReader};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,6 +308,26 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "the TLM file",
                  {{"pass.raw", kEarlierTlm}, {"pass.tlm", kEarlierTlm}}},
+        Accident{"read_only_side_file",
+                 [](const TempDir& dir) { return WithUnwritable(dir, "pass.raw", kEarlierRaw); },
+                 3,
+                 "pass.raw: Permission denied (the file is not writable",
+                 {{"pass.raw", kEarlierRaw}},
+                 "stdout.bytes",
+                 {RLIM_INFINITY, RLIM_INFINITY, true}},
+        Accident{"lock_file_of_another_user",
+                 [](const TempDir& dir) { return WithUnwritable(dir, ".pass.raw.lock", ""); },
+                 3,
+                 "/.pass.raw.lock cannot be opened: Permission denied",
+                 {{".pass.raw.lock", ""}, {"pass.raw", ""}},
+                 "stdout.bytes",
+                 {RLIM_INFINITY, RLIM_INFINITY, true}},
+        ClosedReader("closed_reader_csv", {}),
+        ClosedReader("closed_reader_jsonl", {"--format", "jsonl"}),
+        ClosedReader("closed_reader_all_frames", {"--all-frames"}),
+        ClosedReader("closed_reader_show_all", {"--show-all"}),
+        ClosedReader("closed_reader_stats", {"--stats"}),
+        ClosedReader("closed_reader_station", {"--station", "ORVA-1"}),
         Accident{"pipe_log_without_side_dir",
                  [](const TempDir& dir) {
                    ::mkfifo((dir / "feed").c_str(), 0600);
@@ -269,6 +337,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "--raw and --tlm need --side-dir DIR for",
                  {{"feed.raw", ""}}}),
     [](const ::testing::TestParamInfo<Accident>& info) { return std::string(info.param.name); });
+
+// A log cut short or put aside while a one-shot run reads it: the rows read
+// so far mix two files, so the earlier side files stay and the run says so.
+TEST(Accidents, LogChangedUnderTheRunKeepsTheEarlierSideFiles) {
+  const std::vector<std::pair<std::string, std::function<void(const TempDir&)>>> changes = {
+      {"shrank", [](const TempDir& dir) { ::truncate((dir / "pass.txt").c_str(), 0); }},
+      {"was replaced",
+       [](const TempDir& dir) {
+         WriteFile(dir / "other.txt", Lines(3, kReport));
+         std::filesystem::rename(dir / "other.txt", dir / "pass.txt");
+       }},
+  };
+  for (const auto& [message, change] : changes) {
+    SCOPED_TRACE(message);
+    TempDir dir;
+    const std::vector<std::string> args = WithEarlierSideFiles(dir, Lines(200000, kReport));
+    testing::FollowProcess run(args);
+    // The run waits for the reader of its rows, half-way through the log.
+    ASSERT_TRUE(run.WaitForFullStdout());
+    change(dir);
+    run.Stdout();
+    EXPECT_EQ(run.Stop(0), 3);
+    EXPECT_NE(run.Stderr().find("The log " + (dir / "pass.txt") + " " + message), std::string::npos)
+        << run.Stderr();
+    EXPECT_EQ(ReadFile(dir / "pass.raw"), kEarlierRaw);
+    EXPECT_EQ(ReadFile(dir / "pass.tlm"), kEarlierTlm);
+  }
+}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;

@@ -113,15 +113,96 @@ INSTANTIATE_TEST_SUITE_P(
                    "11"},
         ReportCase{"T#001,1,2,3,4,5,Hello", true, "001", {1, 2, 3, 4, 5}, "", "", "Hello"},
         ReportCase{"T#001,1,2,3,4,5", true, "001", {1, 2, 3, 4, 5}, "", ""},
-        // No plus, no blanks, no letters in a value; no sequence; no value field.
-        ReportCase{"T#001,+1,2,3,4,5,00000000", false, "", {}, "", ""},
-        ReportCase{"T#001, 1,2,3,4,5,00000000", false, "", {}, "", ""},
-        ReportCase{"T#001,1e3,2,3,4,5,00000000", false, "", {}, "", ""},
-        ReportCase{"T#001,-,2,3,4,5,00000000", false, "", {}, "", ""},
+        // No sequence; no value field.
         ReportCase{"T#,1,2,3,4,5,00000000", false, "", {}, "", ""},
         ReportCase{"T#0-1,1,2,3,4,5,00000000", false, "", {}, "", ""},
         ReportCase{"T#005", false, "", {}, "", ""},
         ReportCase{"t#005,1,2,3,4,5,00000000", false, "", {}, "", ""}));
+
+// A value of 400 digits, beyond the range of a double.
+const std::string kBeyondADouble = "T#001," + std::string(400, '9') + ",2";
+
+// Reports as stations send them: the values end at the first character that
+// cannot continue a number, and what was cut is noted, never dropped whole.
+INSTANTIATE_TEST_SUITE_P(
+    AsTheWorldSendsThem, TelemetryReportTest,
+    ::testing::Values(
+        // Blanks ending the packet, or a comment, after the fifth value and no bits.
+        ReportCase{"T#005,199,000,255,073,123 ", true, "005", {199, 0, 255, 73, 123}, "", "", " "},
+        ReportCase{"T#005,199,000,255,073,123 Temp ok",
+                   true,
+                   "005",
+                   {199, 0, 255, 73, 123},
+                   "",
+                   "value-text",
+                   " Temp ok"},
+        // A field without a number ends the values before it.
+        ReportCase{"T#1,1,f,3", true, "1", {1}, "", "value-text;values-short", "f,3"},
+        ReportCase{"T#002,18,164,6,-76,NAPA SAMPHAN,000000000",
+                   true,
+                   "002",
+                   {18, 164, 6, -76},
+                   "",
+                   "value-text;values-short",
+                   "NAPA SAMPHAN,000000000"},
+        // A number going on with text is the last value.
+        ReportCase{"T#005,19x,000,255,073,123,01101001",
+                   true,
+                   "005",
+                   {19},
+                   "",
+                   "value-text;values-short",
+                   "x,000,255,073,123,01101001"},
+        ReportCase{"T#005,12.5.3,1", true, "005", {12.5}, "", "value-text;values-short", ".3,1"},
+        // No number in the first field: still a report, with its sequence.
+        ReportCase{"T#001,abc,2,3,4,5,00000000",
+                   true,
+                   "001",
+                   {},
+                   "",
+                   "value-text;values-short",
+                   "abc,2,3,4,5,00000000"},
+        ReportCase{"T#001,nan", true, "001", {}, "", "value-text;values-short", "nan"},
+        ReportCase{"T#001,-,2", true, "001", {}, "", "value-text;values-short", "-,2"},
+        ReportCase{"T#001, 1,2,3,4,5,00000000",
+                   true,
+                   "001",
+                   {},
+                   "",
+                   "value-text;values-short",
+                   " 1,2,3,4,5,00000000"},
+        // Beyond a double: that value is absent, the others stay.
+        ReportCase{"T#001,1e999,2,3,4,5,00000000",
+                   true,
+                   "001",
+                   {std::nullopt, 2, 3, 4, 5},
+                   "00000000",
+                   "value-range"},
+        ReportCase{
+            kBeyondADouble.c_str(), true, "001", {std::nullopt, 2}, "", "value-range;values-short"},
+        // A sign, an exponent and a tiny number are numbers.
+        ReportCase{"T#001,+1,1e3,-2.5E-1,1e-999,5.,00000000",
+                   true,
+                   "001",
+                   {1, 1000, -0.25, 0, 5},
+                   "00000000",
+                   ""},
+        // Fields after the values and the bits are noted.
+        ReportCase{"T#005,1,2,3,4,5,6,7", true, "005", {1, 2, 3, 4, 5}, "", "fields-extra", "6,7"},
+        ReportCase{"T#005,1,2,3,4,5,00000000,6,7",
+                   true,
+                   "005",
+                   {1, 2, 3, 4, 5},
+                   "00000000",
+                   "fields-extra",
+                   ",6,7"},
+        // Bits not sent are not there.
+        ReportCase{"T#005,199,000,255,073,123,0110",
+                   true,
+                   "005",
+                   {199, 0, 255, 73, 123},
+                   "0110",
+                   "bits-short"}));
 
 struct Base91Case {
   const char* info;

@@ -2,13 +2,17 @@
 // holds its lines while the disk is full.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "decoder/side_files.h"
+#include "decoder/unique_fd.h"
 #include "station/archive_state.h"
 #include "test_support.h"
 
@@ -23,6 +27,46 @@ TEST(ArchiveState, SitsHiddenBesideTheSideFiles) {
   EXPECT_EQ(ArchiveStatePath("/var/log/orva/pass.txt"), "/var/log/orva/.pass.follow");
   EXPECT_EQ(ArchiveStatePath("rx.log"), ".rx.follow");
   EXPECT_EQ(ArchiveStatePath("a.b/stdin"), "a.b/.stdin.follow");
+  // One record per set of side files.
+  EXPECT_EQ(ArchiveStatePath("rx.log", true, true), ".rx.follow");
+  EXPECT_EQ(ArchiveStatePath("/srv/rx.log", true, false), "/srv/.rx.raw.follow");
+  EXPECT_EQ(ArchiveStatePath("/srv/rx.log", false, true), "/srv/.rx.tlm.follow");
+}
+
+// The tail of the bytes before a record's offset tells a file that still
+// holds them from one rewritten in place, also after a restart.
+TEST(ArchiveState, KeepsTheTailOfTheLogBeforeItsOffset) {
+  TempDir dir;
+  const std::string log = dir / "rx.log";
+  WriteFile(log, std::string(100, 'a') + "last line\r\n");
+  UniqueFd fd(::open(log.c_str(), O_RDONLY));
+  ArchiveRecord record{1, 2, 111, false, 2, 0, 0, -1, ""};
+  const LogTail tail = ReadLogTail(fd.get(), record.offset);
+  EXPECT_EQ(tail.length, kLogTailBytes);
+  record.tailLength = tail.length;
+  record.tailSum = tail.sum;
+  EXPECT_TRUE(TailMatches(fd.get(), record));
+
+  const std::string path = dir / ".rx.follow";
+  ArchiveStateFile file;
+  std::string why;
+  ASSERT_TRUE(file.Open(path, &why)) << why;
+  ASSERT_TRUE(file.Write(ArchiveState{record, record}, true));
+  ArchiveState read;
+  ASSERT_EQ(ReadArchiveState(path, read, &why), StateRead::Read) << why;
+  EXPECT_EQ(read.latest->tailLength, tail.length);
+  EXPECT_EQ(read.latest->tailSum, tail.sum);
+
+  const std::vector<std::string> rewrites = {std::string(100, 'b') + "last line\r\n",
+                                             std::string(100, 'a') + "LAST line\r\n" + "more",
+                                             "short"};
+  for (const std::string& bytes : rewrites) {
+    WriteFile(log, bytes);
+    EXPECT_FALSE(TailMatches(fd.get(), *read.latest)) << bytes;
+  }
+  // A record written before tails were kept is taken as it is.
+  record.tailLength = 0;
+  EXPECT_TRUE(TailMatches(fd.get(), record));
 }
 
 TEST(ArchiveState, ReadsBackWhatWasWrittenAndRewritesInPlace) {

@@ -86,6 +86,44 @@ TEST(DailyArchive, LinesGoToTheFilesOfTheDayTheyWereReceived) {
   EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), Report(1) + "\r\n");
 }
 
+// A follower catching up after a night down files each line under the day
+// its own time gives; a line without a time goes with the one before it.
+// Yesterday's files compressed meanwhile are not needed to take up the log.
+TEST(DailyArchive, LinesAreFiledByTheirOwnTimeAndCompressedDaysAreNotNeeded) {
+  TempDir dir;
+  system_clock::time_point now = kBeforeMidnight + std::chrono::hours(6);
+  const std::string late = "2026-12-13 23:59:50 " + Report(1);
+  const std::string untimed = Report(2);
+  const std::string early = "2026-12-14 00:00:05 " + Report(3);
+  WriteFile(dir / "rx.log", late + "\r\n" + untimed + "\r\n" + early + "\r\n");
+  FollowOnce(dir, now);
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), late + "\r\n" + untimed + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.raw"), early + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-14.tlm"), Header() + Report(3).substr(12) + "\r\n");
+
+  // The next day yesterday's files are compressed, and the follower is
+  // started again: it takes up the log after its last line.
+  now += std::chrono::hours(24);
+  for (const char* kind : {".raw", ".tlm"}) {
+    std::filesystem::rename(dir / ("archive/2026-12-14" + std::string(kind)),
+                            dir / ("archive/2026-12-14" + std::string(kind) + ".gz"));
+  }
+  const std::string next = "2026-12-15 06:00:00 " + Report(4);
+  testing::Append(dir / "rx.log", next + "\r\n");
+  {
+    DailyRun run(dir, now);
+    run.Decode();
+    run.follower->Finish();
+    std::string messages;
+    for (const std::string& message : run.observer.messages) messages += message;
+    EXPECT_NE(messages.find("The daily files of 2026-12-14 are no longer in"), std::string::npos)
+        << messages;
+  }
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-15.raw"), next + "\r\n");
+  EXPECT_EQ(ReadFile(dir / "archive/2026-12-13.raw"), late + "\r\n" + untimed + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "archive/2026-12-14.raw"));
+}
+
 // A power cut just after midnight: the record on the disk is the one synced
 // before it, in the old day's files, while the new day's files already hold
 // the line received after midnight. Started again, the follower finds that

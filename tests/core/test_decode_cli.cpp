@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,50 @@ TEST(DecodeCli, TextForPeopleIsUtf8WithoutControlCharacters) {
             "ORVA-1 T#0\x1b[,1,2,3,4,5,0\x9b\xe9\x7f\r\n");
 }
 
+// Senders and names come from the air: a spreadsheet must take none of them
+// for a formula. CSV keeps them as text with a leading apostrophe (inside the
+// quotes when the cell needs them); JSON Lines carries them as they are.
+TEST(DecodeCli, CellsThatLookLikeFormulasStayText) {
+  TempDir dir;
+  const std::string log = dir / "air.txt";
+  WriteFile(log,
+            "=ORVA-1>APRS:T#001,1,2,3,4,5,00000000\r\n"
+            "+ORVA-1>APRS:T#002,1,2,3,4,5,00000000\r\n"
+            "-ORVA-1>APRS:T#003,1,2,3,4,5,00000000\r\n"
+            "@ORVA-1>APRS:T#004,1,2,3,4,5,00000000\r\n"
+            "=HYPERLINK(\"x.example\",ORVA-1)>APRS:T#005,1,2,3,4,5,00000000\r\n"
+            "ORVA-1>APRS:T#\t06,1,2,3,4,5,00000000\r\n"
+            "ORVA-1>APRS:T#=07,1,2,3,4,5,00000000\r\n");
+  const Child csv = RunDecode(dir, {"--columns", "source,sequence", log});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out,
+            "source,sequence\n"
+            "'=ORVA-1,001\n"
+            "'+ORVA-1,002\n"
+            "'-ORVA-1,003\n"
+            "'@ORVA-1,004\n"
+            "\"'=HYPERLINK(\"\"x.example\"\",ORVA-1)\",005\n"
+            "ORVA-1,'\t06\n"
+            "ORVA-1,'=07\n");
+  const Child json = RunDecode(dir, {"--format", "jsonl", "--columns", "source", log});
+  EXPECT_EQ(json.out.substr(0, json.out.find('\n')), "{\"source\":\"=ORVA-1\"}");
+  // Standard input's name is no formula.
+  const Child named = RunDecode(dir, {"--columns", "log,sequence", "-", log},
+                                "ORVA-1>APRS:T#009,1,2,3,4,5,00000000\r\n");
+  EXPECT_EQ(named.out.substr(0, named.out.find('\n', 15) + 1), "log,sequence\n-,009\n");
+
+  // A station's channel names and project title are its own text as well.
+  WriteFile(log,
+            "W1ABC>APRS::W1ABC    :PARM.=2*3,-1+1\r\n"
+            "W1ABC>APRS::W1ABC    :BITS.11111111,=7*6\r\n"
+            "W1ABC>APRS:T#001,1,2,3,4,5,00000000\r\n");
+  const Child station = RunDecode(dir, {"--station", "W1ABC", "--columns", "A1,A2", log});
+  EXPECT_EQ(station.status, 0) << station.err;
+  EXPECT_EQ(station.out, "'=2*3,'-1+1\n1,2\n");
+  const Child stations = RunDecode(dir, {"--stations", log});
+  EXPECT_NE(stations.out.find(",'=7*6\n"), std::string::npos) << stations.out;
+}
+
 TEST(DecodeCli, AllFramesListsWhatTheLimitLeavesOut) {
   TempDir dir;
   std::string bytes;
@@ -306,22 +351,36 @@ TEST(DecodeCli, ClosedStandardOutputNeverSendsRowsIntoASideFile) {
   }
   WriteFile(dir / "pass.txt", log);
   const std::string err = dir / "stderr.bytes";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, 0);
-  posix_spawn_file_actions_addclose(&actions, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const pid_t pid = SpawnDecode({"--raw", "--all-frames", dir / "pass.txt"}, actions);
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 4);
-  EXPECT_NE(ReadFile(err).find("cannot write the output"), std::string::npos) << ReadFile(err);
-  // The RAW file holds the log's lines and nothing else.
-  const std::string raw = ReadFile(dir / "pass.raw");
-  EXPECT_TRUE(raw == log) << "the RAW file holds " << raw.size() << " bytes, not the log's "
-                          << log.size() << "; it starts: " << raw.substr(0, 80);
+  // A follower ends the same way: its rows cannot go anywhere.
+  for (const char* mode : {"--all-frames", "--follow"}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(dir / "pass.raw");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, 0);
+    posix_spawn_file_actions_addclose(&actions, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = SpawnDecode({"--raw", mode, dir / "pass.txt"}, actions);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_NE(ReadFile(err).find("cannot write the output: Bad file descriptor"), std::string::npos)
+        << ReadFile(err);
+    // The RAW file holds the log's lines and nothing else.
+    const std::string raw = ReadFile(dir / "pass.raw");
+    EXPECT_TRUE(raw == log) << "the RAW file holds " << raw.size() << " bytes, not the log's "
+                            << log.size() << "; it starts: " << raw.substr(0, 80);
+  }
 }
 
 }  // namespace

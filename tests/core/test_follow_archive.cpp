@@ -187,6 +187,82 @@ TEST(FollowArchive, ReadsARenamedLogToItsEndAndLetsItGo) {
       dir, ReportLine(1) + ReportLine(2) + ReportLine(3) + ReportLine(30) + ReportLine(4));
 }
 
+// Two receivers' logs of the same file name, their followers given one folder
+// for their side files (as a service would be without a folder per instance):
+// the second is refused at its start, the first one's archive holds only its
+// own lines.
+TEST(FollowArchive, FollowersOfSameNamedLogsNeverShareAnArchive) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b");
+  std::filesystem::create_directories(dir / "state");
+  WriteFile(dir / "a/pass.txt", ReportLine(1));
+  WriteFile(dir / "b/pass.txt", ReportLine(2));
+  FollowProcess first(
+      {"--follow", "--raw", "--tlm", "--side-dir", dir / "state", dir / "a/pass.txt"});
+  EXPECT_TRUE(first.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(first.NextRow().starts_with("1,"));
+  FollowProcess second(
+      {"--follow", "--raw", "--tlm", "--side-dir", dir / "state", dir / "b/pass.txt"});
+  EXPECT_EQ(second.Stop(0), 2);
+  EXPECT_NE(second.Stderr().find("is being written by another run"), std::string::npos)
+      << second.Stderr();
+  EXPECT_EQ(first.Stop(SIGTERM), 0);
+  EXPECT_EQ(ReadFile(dir / "state/pass.raw"), OneShotSideFiles(ReportLine(1)).raw);
+}
+
+// A log rewritten in place while followed (`cp other.log pass.txt`: the same
+// file, emptied and filled again past where reading stood): the new file is
+// read from its beginning, its line numbers its own.
+TEST(FollowArchive, ALogRewrittenInPlaceIsReadAgainFromItsBeginning) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  std::string first;
+  for (int i = 1; i <= 10; ++i) first += ReportLine(i);
+  WriteFile(log, first);
+  FollowProcess follow({"--follow", "--raw", "--tlm", "--columns", "frame,line,sequence", log});
+  EXPECT_EQ(follow.NextRow(), "frame,line,sequence");
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(follow.NextRow(), std::to_string(i) + "," + std::to_string(i) + ",0" +
+                                    (i < 10 ? "0" : "") + std::to_string(i));
+  std::string second;
+  for (int i = 101; i <= 130; ++i) second += ReportLine(i);
+  ::truncate(log.c_str(), 0);
+  Append(log, second);
+  for (int i = 101; i <= 130; ++i) {
+    EXPECT_EQ(follow.NextRow(),
+              std::to_string(i - 90) + "," + std::to_string(i - 100) + "," + std::to_string(i));
+  }
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  EXPECT_NE(follow.Stderr().find("reading it again from its beginning"), std::string::npos)
+      << follow.Stderr();
+  ExpectOneShotArchive(dir, first + second);
+}
+
+// A receiver started as `receiver >> pass.txt` keeps writing into its old
+// file after a `create` rotation: the follower reads it on as long as it
+// grows, past the usual limit, and says why.
+TEST(FollowArchive, AWriterThatKeepsTheOldFileLosesNothing) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, ReportLine(1));
+  FollowProcess follow({"--follow", "--raw", "--tlm", log});
+  EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+  EXPECT_TRUE(follow.NextRow().starts_with("1,"));
+  std::filesystem::rename(log, dir / "pass.txt.1");
+  WriteFile(log, "");
+  std::string bytes = ReportLine(1);
+  for (int i = 2; i <= 14; ++i) {
+    Append(dir / "pass.txt.1", ReportLine(i));
+    bytes += ReportLine(i);
+    EXPECT_TRUE(follow.NextRow().starts_with(std::to_string(i) + ","));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  EXPECT_TRUE(follow.WaitForStderr("which was rotated away: its writer never reopened"));
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  ExpectOneShotArchive(dir, bytes);
+}
+
 TEST(FollowArchive, WaitsForALogThatDoesNotExistYet) {
   TempDir dir;
   const std::string log = dir / "later/pass.txt";
@@ -233,16 +309,17 @@ TEST(FollowArchive, ASecondRunLeavesTheSideFilesOfTheFirstAlone) {
             std::string::npos)
       << messages;
 
+  // A second follower of the same side files does not start at all.
   FollowProcess second({"--follow", "--raw", log});
-  EXPECT_TRUE(second.NextRow().starts_with("frame,"));
-  EXPECT_TRUE(second.NextRow().starts_with("1,"));
-  EXPECT_TRUE(second.NextRow().starts_with("2,"));
-  EXPECT_TRUE(second.WaitForStderr("another run is writing it"));
+  EXPECT_EQ(second.Stop(0), 2);
+  EXPECT_NE(second.Stderr().find(dir / "pass.raw" + " is being written by another run (it holds " +
+                                 dir / ".pass.raw.lock"),
+            std::string::npos)
+      << second.Stderr();
+  EXPECT_EQ(second.Stdout(), "");
 
   Append(log, ReportLine(3));
   EXPECT_TRUE(follow.NextRow().starts_with("3,"));
-  EXPECT_TRUE(second.NextRow().starts_with("3,"));
-  EXPECT_EQ(second.Stop(SIGTERM), 3);
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
   ExpectOneShotArchive(dir, bytes + ReportLine(3));
 }

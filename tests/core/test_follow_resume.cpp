@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -60,12 +61,20 @@ void ExpectRows(FollowProcess& follow, int from, int to) {
 }
 
 // What happens to the log while no follower runs.
-enum class WhileDown { Appended, Rotated, RotatedAndDeleted };
+enum class WhileDown {
+  Appended,
+  Rotated,
+  RotatedAndDeleted,
+  CopiedAndTruncated,         // copytruncate: the copy pass.txt.1 holds line 7
+  CopiedTruncatedCompressed,  // and the copy was compressed at once
+  RewrittenInPlace,           // other lines copied over the log, longer than before
+};
 
 struct RestartCase {
   const char* name;
   WhileDown whileDown;
-  bool stderrHasTakingUp;
+  const char* stderrHas;
+  int firstSequence;  // of the rows after the restart (frames go on from 7)
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) {
@@ -91,8 +100,27 @@ TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
   }
 
   // The receiver goes on while the follower is down.
-  Append(log, ReportLine(7));
-  if (c.whileDown != WhileDown::Appended) {
+  const std::string padding = "OTHER>APRS:a line of another station, longer than a report\r\n";
+  if (c.whileDown == WhileDown::RewrittenInPlace) {
+    // The same inode, more bytes than before, other bytes where it stopped.
+    WriteFile(log,
+              padding + padding + padding + padding + padding + padding + padding + Reports(7, 9));
+    archived += Reports(7, 9);
+  } else {
+    Append(log, ReportLine(7));
+  }
+  if (c.whileDown == WhileDown::CopiedAndTruncated ||
+      c.whileDown == WhileDown::CopiedTruncatedCompressed) {
+    std::filesystem::copy_file(log, dir / "pass.txt.1");
+    WriteFile(log, Reports(8, 9));
+    if (c.whileDown == WhileDown::CopiedAndTruncated) {
+      archived += Reports(7, 9);
+    } else {
+      ASSERT_EQ(std::system(("gzip " + dir / "pass.txt.1").c_str()), 0);
+      archived += Reports(8, 9);
+    }
+  } else if (c.whileDown == WhileDown::RewrittenInPlace) {
+  } else if (c.whileDown != WhileDown::Appended) {
     std::filesystem::rename(log, dir / "pass.txt.1");
     Append(dir / "pass.txt.1", ReportLine(8));
     WriteFile(log, ReportLine(9));
@@ -106,13 +134,12 @@ TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
 
   FollowProcess again({"--follow", "--raw", "--tlm", log});
   EXPECT_TRUE(again.NextRow().starts_with("frame,"));
-  if (c.whileDown == WhileDown::RotatedAndDeleted) {
-    // The lines of the deleted file are out of reach; the numbering goes on.
+  // The lines of a deleted or compressed file are out of reach; the numbering
+  // goes on.
+  for (int sequence = c.firstSequence, frame = 7; sequence <= 9; ++sequence, ++frame) {
     const std::string row = again.NextRow();
-    EXPECT_EQ(SequenceOf(row), "009") << row;
-    EXPECT_TRUE(row.starts_with("7,")) << row;
-  } else {
-    ExpectRows(again, 7, 9);
+    EXPECT_EQ(SequenceOf(row), "00" + std::to_string(sequence)) << row;
+    EXPECT_TRUE(row.starts_with(std::to_string(frame) + ",")) << row;
   }
   Append(log, ReportLine(10));
   archived += ReportLine(10);
@@ -120,18 +147,65 @@ TEST_P(FollowRestart, KillNineAndRestartLosesAndRepeatsNothing) {
   EXPECT_EQ(SequenceOf(row), "010") << row;
   EXPECT_EQ(again.Stop(SIGTERM), 0);
   EXPECT_EQ(again.Stdout(), "") << "no row comes twice";
-  EXPECT_NE(again.Stderr().find(c.stderrHasTakingUp ? "Taking up" : "no longer beside"),
-            std::string::npos)
-      << again.Stderr();
+  EXPECT_NE(again.Stderr().find(c.stderrHas), std::string::npos) << again.Stderr();
   ExpectArchiveOf(dir.path().string(), archived);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FollowRestart,
-                         ::testing::Values(RestartCase{"Appended", WhileDown::Appended, true},
-                                           RestartCase{"Rotated", WhileDown::Rotated, true},
-                                           RestartCase{"RotatedAndDeleted",
-                                                       WhileDown::RotatedAndDeleted, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FollowRestart,
+    ::testing::Values(
+        RestartCase{"Appended", WhileDown::Appended, "Taking up", 7},
+        RestartCase{"Rotated", WhileDown::Rotated, "Taking up", 7},
+        RestartCase{"RotatedAndDeleted", WhileDown::RotatedAndDeleted, "no longer beside", 9},
+        RestartCase{"CopiedAndTruncated", WhileDown::CopiedAndTruncated, "was copied to", 7},
+        RestartCase{"CopiedTruncatedCompressed", WhileDown::CopiedTruncatedCompressed,
+                    "pass.txt.1.gz is compressed, out of reach", 8},
+        RestartCase{"RewrittenInPlace", WhileDown::RewrittenInPlace, "no rotated copy", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// logrotate's own copytruncate while the follower is down, with and without
+// compressing the copy: the copy's lines are taken up, or said to be out of
+// reach.
+TEST(FollowResume, LogrotateCopytruncateWhileDown) {
+  if (std::system("command -v logrotate >/dev/null 2>&1 || test -x /usr/sbin/logrotate") != 0) {
+    GTEST_SKIP() << "logrotate is not installed";
+  }
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compress" : "plain");
+    TempDir dir;
+    const std::string log = dir / "pass.txt";
+    WriteFile(log, Reports(1, 3));
+    {
+      FollowProcess follow({"--follow", "--raw", "--tlm", log});
+      EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+      ExpectRows(follow, 1, 3);
+      EXPECT_EQ(follow.Stop(SIGKILL), -1);
+    }
+    Append(log, Reports(4, 5));
+    WriteFile(dir / "rotate.conf",
+              log + " {\n  copytruncate\n  rotate 3\n" + (compress ? "  compress\n" : "") + "}\n");
+    const std::string rotate =
+        "PATH=$PATH:/usr/sbin logrotate -f -s " + dir / "rotate.state" + " " + dir / "rotate.conf";
+    ASSERT_EQ(std::system(rotate.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(log + (compress ? ".1.gz" : ".1")));
+    Append(log, ReportLine(6));
+
+    FollowProcess again({"--follow", "--raw", "--tlm", log});
+    EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+    const int first = compress ? 6 : 4;
+    for (int sequence = first, frame = 4; sequence <= 6; ++sequence, ++frame) {
+      const std::string row = again.NextRow();
+      EXPECT_EQ(SequenceOf(row), "00" + std::to_string(sequence)) << row;
+      EXPECT_TRUE(row.starts_with(std::to_string(frame) + ",")) << row;
+    }
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_NE(again.Stderr().find(compress ? "pass.txt.1.gz is compressed, out of reach"
+                                           : "was copied to " + log + ".1"),
+              std::string::npos)
+        << again.Stderr();
+    ExpectArchiveOf(dir.path().string(), compress ? Reports(1, 3) + ReportLine(6) : Reports(1, 6));
+  }
+}
 
 // Killed while it catches up on a long log: whatever it had archived, the
 // next run adds the rest once, and the rows of both runs never overlap.
@@ -169,6 +243,32 @@ TEST(FollowResume, AKillWhileCatchingUpLeavesNothingTwice) {
   EXPECT_TRUE(frames.contains(30000));
   EXPECT_NE(again.Stderr().find("Taking up"), std::string::npos) << again.Stderr();
   ExpectArchiveOf(dir.path().string(), bytes);
+}
+
+// One follower archiving the RAW file, another the TLM file of the same log,
+// in turn: each takes up where its own archive stopped.
+TEST(FollowResume, FollowersWithDifferentSideFilesKeepRecordsOfTheirOwn) {
+  TempDir dir;
+  const std::string log = dir / "pass.txt";
+  WriteFile(log, Reports(1, 3));
+  for (const char* kind : {"--raw", "--tlm"}) {
+    FollowProcess follow({"--follow", kind, log});
+    EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
+    ExpectRows(follow, 1, 3);
+    EXPECT_EQ(follow.Stop(SIGTERM), 0);
+  }
+  Append(log, ReportLine(4));
+  for (const char* kind : {"--raw", "--tlm"}) {
+    FollowProcess again({"--follow", kind, log});
+    EXPECT_TRUE(again.NextRow().starts_with("frame,"));
+    ExpectRows(again, 4, 4);
+    EXPECT_EQ(again.Stop(SIGTERM), 0);
+    EXPECT_EQ(again.Stdout(), "") << kind;
+    EXPECT_NE(again.Stderr().find("Taking up"), std::string::npos) << again.Stderr();
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / ".pass.raw.follow"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".pass.tlm.follow"));
+  ExpectArchiveOf(dir.path().string(), Reports(1, 4));
 }
 
 TEST(FollowResume, FromStartReadsTheLogAgainAndKeepsTheOldFilesAside) {

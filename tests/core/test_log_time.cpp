@@ -44,10 +44,13 @@ TEST(LogTime, TimeUtcOverTheLineFormsTheProgramRecognises) {
       {"2027-01-01T00:30:00+01:00 x", "2026-12-31T23:30:00Z"},  // across the year
       {"2024-02-29 12:00:00 x", "2024-02-29T12:00:00Z"},
       {"2026-12-13 23:59:60Z x", "2026-12-14T00:00:00Z"},  // a leap second
-      {"ORVA-1>APRS:T#001", ""},                           // no time
-      {"2026-02-30 04:26:33 x", ""},                       // no such day
-      {"04:26:33 x", ""},                                  // no date
-      {"[0.3 04:26:33] ORVA-1>APRS", ""},                  // Dire Wolf's -T, no date
+      {"2026-12-13 24:00:00 x", ""},
+      {"2026-12-13 23:59:61 x", ""},
+      {"0000000000 x", ""},
+      {"ORVA-1>APRS:T#001", ""},           // no time
+      {"2026-02-30 04:26:33 x", ""},       // no such day
+      {"04:26:33 x", ""},                  // no date
+      {"[0.3 04:26:33] ORVA-1>APRS", ""},  // Dire Wolf's -T, no date
       {"[0.3 2026-12-13 04:26:33] ORVA-1>APRS", "2026-12-13T04:26:33Z"},
       {"2026-12-13 04:49:05: APRS: ORVA-1>APRS", "2026-12-13T04:49:05Z"},
       {"1797135993 ORVA-1>APRS", "2026-12-13T04:26:33Z"},
@@ -110,6 +113,32 @@ TEST(LogTime, ATimeWithoutAZoneIsInTheLogsZone) {
   if (!ParseLogZone("Europe/Berlin", zone, &why)) GTEST_SKIP() << "no zone database";
   EXPECT_EQ(UtcOf("2026-12-13 05:26:33 x", zone), "2026-12-13T04:26:33Z");  // winter, +01
   EXPECT_EQ(UtcOf("2026-07-01 06:00:00 x", zone), "2026-07-01T04:00:00Z");  // summer, +02
+}
+
+// 2026-10-25 in Berlin: 02:00-02:59 comes twice, first in summer time (+02),
+// then in winter time (+01). A log's times do not go back an hour; a bound is
+// the first occurrence.
+TEST(LogTime, TheHourTheClocksGoBackIsReadOneWay) {
+  LogZone zone;
+  std::string why;
+  if (!ParseLogZone("Europe/Berlin", zone, &why)) GTEST_SKIP() << "no zone database";
+  const std::pair<const char*, const char*> lines[] = {
+      {"2026-10-25 01:50:00 x", "2026-10-24T23:50:00Z"},
+      {"2026-10-25 02:10:00 x", "2026-10-25T00:10:00Z"},
+      {"2026-10-25 02:59:59 x", "2026-10-25T00:59:59Z"},
+      {"2026-10-25 02:00:00 x", "2026-10-25T01:00:00Z"},  // the second 02:00
+      {"2026-10-25 02:30:00 x", "2026-10-25T01:30:00Z"},
+      {"2026-10-25 03:00:00 x", "2026-10-25T02:00:00Z"},
+  };
+  for (const auto& [line, utc] : lines) EXPECT_EQ(UtcOf(line, zone), utc) << line;
+  EXPECT_EQ(UtcText(*ParseTimeBound("2026-10-25 02:30", zone)), "2026-10-25T00:30:00Z");
+  // A log that starts in the hour takes its first occurrence.
+  LogZone fresh;
+  ASSERT_TRUE(ParseLogZone("Europe/Berlin", fresh, &why));
+  EXPECT_EQ(UtcOf("2026-10-25 02:30:00 x", fresh), "2026-10-25T00:30:00Z");
+  // The hour the clocks skip in spring is read as before.
+  EXPECT_EQ(UtcOf("2026-03-29 01:59:59 x", fresh), "2026-03-29T00:59:59Z");
+  EXPECT_EQ(UtcOf("2026-03-29 03:00:00 x", fresh), "2026-03-29T01:00:00Z");
 }
 
 TEST(LogTime, BoundsTakeADateAloneOrATimeWithoutSeconds) {
@@ -193,6 +222,49 @@ TEST(TimeRange, SinceIsInclusiveUntilIsNotForRowsStatsAndSideFiles) {
                            "\"2026-12-13T04:26:33.5Z\""),
             std::string::npos)
       << stats.out;
+}
+
+// A Berlin log every ten minutes across the night the clocks go back: the
+// rows' times run on, the summary sees one pass, and a range bound of the
+// repeated hour is its first occurrence.
+TEST(TimeRange, TheAutumnHourIsReadOneWayByRowsStatsAndBounds) {
+  LogZone berlin;
+  std::string why;
+  if (!ParseLogZone("Europe/Berlin", berlin, &why)) GTEST_SKIP() << "no zone database";
+  TempDir dir;
+  std::vector<std::string> times = {"01:50"};
+  for (int round = 0; round < 2; ++round) {
+    for (int minute = 0; minute < 60; minute += 10)
+      times.push_back("02:" + std::to_string(minute / 10) + "0");
+  }
+  times.insert(times.end(), {"03:00", "03:10"});
+  std::string log;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "2026-10-25 %s:00 ORVA-1>APRS:T#%03zu,1,2,3,4,5,00000000\r\n",
+                  times[i].c_str(), i + 1);
+    log += line;
+  }
+  WriteFile(dir / "autumn.txt", log);
+  const CommandResult rows =
+      RunDecode({"--log-zone", "Europe/Berlin", "--columns", "time_utc", dir / "autumn.txt"});
+  std::string expected = "time_utc\n2026-10-24T23:50:00Z\n";
+  for (int minutes = 0; minutes <= 130; minutes += 10) {
+    char utc[32];
+    std::snprintf(utc, sizeof utc, "2026-10-25T%02d:%02d:00Z\n", minutes / 60, minutes % 60);
+    expected += utc;
+  }
+  EXPECT_EQ(rows.out, expected);
+  const CommandResult stats = RunDecode(
+      {"--log-zone", "Europe/Berlin", "--stats", "--format", "jsonl", dir / "autumn.txt"});
+  EXPECT_NE(stats.out.find("\"passes\":[{\"first_time\":\"2026-10-24T23:50:00Z\",\"last_time\":"
+                           "\"2026-10-25T02:10:00Z\""),
+            std::string::npos)
+      << stats.out;
+  const CommandResult range =
+      RunDecode({"--log-zone", "Europe/Berlin", "--since", "2026-10-25T02:30", "--until",
+                 "2026-10-25T03:00", "--columns", "sequence", dir / "autumn.txt"});
+  EXPECT_EQ(range.out, "sequence\n005\n006\n007\n008\n009\n010\n011\n012\n013\n");
 }
 
 TEST(TimeRange, BadBoundsAreUsageErrors) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ using testing::CommandResult;
 using testing::RunDecode;
 
 using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 const std::string kReceivers = std::string(ORVA_FIXTURES) + "/receivers/";
 
@@ -180,6 +183,89 @@ TEST(ReceiverLines, StationModeTakesTheSameTimeAndSource) {
     EXPECT_NE(run.out.find(",ORVA-1,001\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(",ORVA-1,003\n"), std::string::npos) << run.out;
   }
+}
+
+// A station that transmits: direwolf digipeating and beaconing (its console
+// with [0H] and [0L]), aprx digipeating through it (its RF log with R and T).
+// station-packets.txt holds what was received: ORVA-1's 100 and 101, each
+// digipeated, a status naming ORVA-1 and ORVA-2's 210.
+struct Transmitting {
+  const char* file;
+  long long transmittedNamingOrva1;  // what the station sent that names ORVA-1
+  const char* time;                  // the time column's form
+};
+
+const Transmitting kTransmitting[] = {
+    {"direwolf-tx.txt", 7, ""},
+    {"aprx-rf.txt", 3, "NNNN-NN-NN NN:NN:NN.NNN"},
+};
+
+std::string TransmittedMessage(long long lines) {
+  return "orva-decode: " + std::to_string(lines) +
+         " lines this station transmitted were left out (its own beacons and the packets it "
+         "digipeated, which it also received).\n";
+}
+
+TEST(ReceiverLines, WhatTheStationTransmittedIsLeftOutAndCounted) {
+  for (const Transmitting& t : kTransmitting) {
+    SCOPED_TRACE(t.file);
+    TempDir dir;
+    const std::string log = kReceivers + t.file;
+    const CommandResult run = RunDecode({"--raw", "--tlm", "--side-dir", dir.path().string(),
+                                         "--columns", "time,source,sequence", log});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string time = t.time;
+    EXPECT_EQ(DigitsAsN(run.out),
+              "time,source,sequence\n" + time + ",ORVA-N,NNN\n" + time + ",ORVA-N,NNN\n");
+    EXPECT_NE(run.out.find(",ORVA-1,100\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(",ORVA-1,101\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, TransmittedMessage(t.transmittedNamingOrva1));
+    // The side files hold what was received, nothing the station sent.
+    const std::string base = std::filesystem::path(t.file).stem().string();
+    const std::string raw = ReadFile(dir / (base + ".raw"));
+    EXPECT_NE(raw.find("ORVA-1>APRS,WIDE2-1:T#101"), std::string::npos) << raw;
+    for (const char* sent : {"N0TEST-1*", "N0TEST-2*", "[0H]", "[0L]", "  T "}) {
+      EXPECT_EQ(raw.find(sent), std::string::npos) << sent << "\n" << raw;
+    }
+
+    // --stats: each report once, no duplicates.
+    const CommandResult stats = RunDecode({"--stats", "--format", "jsonl", log});
+    EXPECT_NE(stats.out.find("\"source\":\"ORVA-1\",\"reports\":2"), std::string::npos)
+        << stats.out;
+    EXPECT_EQ(stats.out.find("\"duplicates\":1"), std::string::npos) << stats.out;
+
+    // --station and --stations count each report once as well.
+    const CommandResult station = RunDecode({"--station", "ORVA-1", "--columns", "sequence", log});
+    EXPECT_EQ(station.out, "sequence\n100\n101\n") << station.err;
+    const CommandResult stations = RunDecode({"--stations", log});
+    EXPECT_NE(stations.out.find("\nORVA-1,2,"), std::string::npos) << stations.out;
+
+    // Kept on request: every copy that names ORVA-1 and holds its report.
+    const CommandResult kept =
+        RunDecode({"--keep-transmitted", "--source-only", "--columns", "sequence", log});
+    const std::string copies = std::string(t.file) == "direwolf-tx.txt"
+                                   ? "sequence\n100\n101\n100\n101\n100\n101\n"
+                                   : "sequence\n100\n100\n101\n101\n";
+    EXPECT_EQ(kept.out, copies) << kept.err;
+    EXPECT_EQ(kept.err, "");
+  }
+}
+
+// After a copytruncate under a writer that did not open the log to append,
+// the next line starts with the NULs up to where that writer stood.
+TEST(ReceiverLines, LeadingNulsAreSkippedForRecognitionAndKeptInRaw) {
+  TempDir dir;
+  const std::string nuls(700, '\0');
+  const std::string line = "2026-12-13 04:26:33 ORVA-1>APRS,ARISS:T#005,1,2,3,4,5,00000000";
+  const std::string log = dir / "rx.log";
+  WriteFile(log, nuls + line + "\n");
+  const CommandResult run =
+      RunDecode({"--raw", "--source-only", "--columns", "time,source,sequence", log});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "time,source,sequence\n2026-12-13 04:26:33,ORVA-1,005\n");
+  EXPECT_EQ(ReadFile(dir / "rx.raw"), nuls + line + "\r\n");
+  const CommandResult stats = RunDecode({"--stats", "--format", "jsonl", log});
+  EXPECT_NE(stats.out.find("\"source\":\"ORVA-1\",\"reports\":1"), std::string::npos) << stats.out;
 }
 
 }  // namespace

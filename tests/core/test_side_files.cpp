@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "decoder/side_files.h"
 #include "test_support.h"
 
@@ -163,6 +165,22 @@ TEST(SideFile, ALockedFileIsLeftExactlyAsItWas) {
   file.AppendLine("mine");
   EXPECT_TRUE(file.Finish());
   EXPECT_EQ(testing::ReadFile(path), "mine\r\n");
+}
+
+// A lock file is the run's own business: nobody else may read or plant
+// anything through it, whatever the umask.
+TEST(SideFile, ItsLockFileIsTheRunsOwnUnderAnyUmask) {
+  testing::TempDir dir;
+  const ::mode_t before = ::umask(0);
+  for (OutputFileFactory* files : {&DiskFiles(), &ArchiveFiles()}) {
+    SideFile file;
+    ASSERT_TRUE(file.Open(*files, dir / "pass.raw"));
+    struct stat info {};
+    ASSERT_EQ(::stat(SideFileLockPath(dir / "pass.raw").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    file.Discard();
+  }
+  ::umask(before);
 }
 
 TEST(SideFile, AnArchiveHasItsLinesOnTheDiskBeforeTheEnd) {

@@ -19,6 +19,8 @@ using testing::WriteFile;
 
 const std::string kLog = std::string(ORVA_FIXTURES) + "/station_telemetry.txt";
 const std::string kOrva = std::string(ORVA_FIXTURES) + "/small.txt";
+// Reports and definitions as stations send them, not quite as the protocol says.
+const std::string kWorld = std::string(ORVA_FIXTURES) + "/station_world.txt";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -36,8 +38,8 @@ TEST(StationCommand, CsvNamesCalibratesAndSaysWhichDefinitionsItUsed) {
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0],
             "frame,time,station,sequence,Battery [V],Solar [V],Temp [\u00b0C],Pressure [hPa],"
-            "Humidity [%],Heater,GPS,Cutdown,B4,B5,B6,B7,B8,notes,parm_line,unit_line,eqns_line,"
-            "bits_line");
+            "Humidity [%],Heater [on],GPS [lock],Cutdown [fired],B4,B5,B6,B7,B8,notes,parm_line,"
+            "unit_line,eqns_line,bits_line");
   // Reported before any definition: the first ones apply. The EQNS with 17
   // coefficients and empty fields keeps 0,1,0 where a field is empty.
   EXPECT_EQ(lines[1],
@@ -60,11 +62,15 @@ TEST(StationCommand, JsonLinesCarryWhatWasSentAndWhatItMeans) {
   EXPECT_EQ(r.status, 0);
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[3],
-            "{\"frame\":4,\"line\":5,\"time\":\"2024-06-01 10:00:30\",\"station\":\"W1ABC-11\","
-            "\"sequence\":\"173\",\"analog\":[132,null,null],\"values\":{\"Battery\":1.32},"
-            "\"definitions\":{\"PARM\":8,\"UNIT\":9,\"EQNS\":10,\"BITS\":11},"
-            "\"notes\":[\"value-empty\",\"values-short\"]}");
+  EXPECT_EQ(
+      lines[3],
+      "{\"frame\":4,\"line\":5,\"time\":\"2024-06-01 10:00:30\",\"station\":\"W1ABC-11\","
+      "\"sequence\":\"173\",\"analog\":[132,null,null],\"values\":{\"Battery\":1.32},"
+      "\"units\":{\"Battery\":\"V\",\"Solar\":\"V\",\"Temp\":\"\u00b0C\",\"Pressure\":\"hPa\","
+      "\"Humidity\":\"%\",\"Heater\":\"on\",\"GPS\":\"lock\",\"Cutdown\":\"fired\"},"
+      "\"title\":\"High altitude balloon\","
+      "\"definitions\":{\"PARM\":8,\"UNIT\":9,\"EQNS\":10,\"BITS\":11},"
+      "\"notes\":[\"value-empty\",\"values-short\"]}");
   EXPECT_NE(lines[5].find("\"sequence\":7001,\"analog\":[4095,0,300,1500,2500],"
                           "\"bits\":\"10100101\""),
             std::string::npos);
@@ -83,7 +89,7 @@ TEST(StationCommand, StrictLeavesOutLinesWithDefects) {
 TEST(StationCommand, ColumnsPickAndOrder) {
   const CommandResult r =
       RunDecode({"--station", "W1ABC-11", "--columns", "sequence,A3,B2,eqns_line", kLog});
-  EXPECT_EQ(Lines(r.out)[0], "sequence,Temp [\u00b0C],GPS,eqns_line");
+  EXPECT_EQ(Lines(r.out)[0], "sequence,Temp [\u00b0C],GPS [lock],eqns_line");
   EXPECT_EQ(Lines(r.out)[8], "176,60,1,13");
   const CommandResult bad = RunDecode({"--station", "W1ABC-11", "--columns", "status_bits", kLog});
   EXPECT_EQ(bad.status, 2);
@@ -208,6 +214,78 @@ TEST(StationCommand, SinceAndUntilLimitTheSideFilesStatsAndStationList) {
             "ORVA-1,1,0,0,0,0,,2024-06-01 10:01:40,2024-06-01 10:01:40,\n");
 }
 
+TEST(StationCommand, SloppyReportsAreRowsWithWhatTheyCarryAndANote) {
+  const CommandResult r = RunDecode({"--station", "N0QBF-11", kWorld});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 8u) << r.out;
+  // Every column apart, a bit named with its label.
+  EXPECT_EQ(lines[0],
+            "frame,time,station,sequence,Temp [C],Temp (A2) [C],Volt [V],A4,A1,Door [open],Test,"
+            "Test (B3),Test (B4),Cutdown [fired],B6,B7,B8,notes,parm_line,unit_line,eqns_line,"
+            "bits_line");
+  const char* rows[] = {
+      "1,,N0QBF-11,005,199,0,510,73,123,,,,,,,,,,1,2,3,4",
+      "2,,N0QBF-11,006,199,0,510,73,123,,,,,,,,,value-text,1,2,3,4",
+      "3,,N0QBF-11,1,1,,,,,,,,,,,,,value-text;values-short,1,2,3,4",
+      "4,,N0QBF-11,008,19,,,,,,,,,,,,,value-text;values-short,1,2,3,4",
+      "5,,N0QBF-11,009,,,,,,,,,,,,,,value-text;values-short,1,2,3,4",
+      // Four bits sent under an inverted sense: the other four are absent.
+      "6,,N0QBF-11,010,199,0,510,73,123,1,0,0,1,,,,,bits-short,1,2,3,4",
+      "7,,N0QBF-11,011,1,2,6,4,5,,,,,,,,,fields-extra,1,2,3,4",
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(lines[i + 1], rows[i]);
+  EXPECT_NE(r.err.find("line 3: EQNS for n0qbf-11 read with eqns-empty;eqns-short"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(StationCommand, JsonLinesKeepEveryChannelAndCarryUnitsAndTitle) {
+  const CommandResult r = RunDecode({"--station", "N0QBF-11", "--format", "jsonl", kWorld});
+  EXPECT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[5],
+            "{\"frame\":6,\"line\":10,\"station\":\"N0QBF-11\",\"sequence\":\"010\","
+            "\"analog\":[199,0,255,73,123],\"bits\":\"0110\","
+            "\"values\":{\"Temp\":199,\"Temp (A2)\":0,\"Volt\":510,\"A4\":73,\"A1\":123},"
+            "\"bit_values\":{\"Door\":true,\"Test\":false,\"Test (B3)\":false,\"Test (B4)\":true},"
+            "\"units\":{\"Temp\":\"C\",\"Temp (A2)\":\"C\",\"Volt\":\"V\",\"Door\":\"open\","
+            "\"Cutdown\":\"fired\"},\"title\":\"Weather and door\","
+            "\"definitions\":{\"PARM\":1,\"UNIT\":2,\"EQNS\":3,\"BITS\":4},"
+            "\"notes\":[\"bits-short\"]}");
+  // The first field without a number: the row has its sequence and no value.
+  EXPECT_NE(lines[4].find("\"sequence\":\"009\",\"analog\":[],\"values\":{},"), std::string::npos)
+      << lines[4];
+}
+
+TEST(StationCommand, StationsListsCallsAsWrittenAndEveryReport) {
+  const CommandResult r = RunDecode({"--stations", kWorld});
+  EXPECT_EQ(r.status, 0);
+  // Definitions addressed in lower case are the same station's.
+  EXPECT_EQ(r.out,
+            "station,reports,parm,unit,eqns,bits,defined_by,first_time,last_time,title\n"
+            "N0QBF-11,7,1,1,1,1,N0QBF-11,,,Weather and door\n"
+            "E27BXY-1,1,0,0,0,0,,,,\n"
+            "K1RNG-5,1,0,0,1,0,K1RNG-5,,,\n");
+}
+
+TEST(StationCommand, AReportCutShortAndACoefficientBeyondADouble) {
+  // A real APRS-IS packet: four values, then text where the fifth belongs.
+  const CommandResult cut =
+      RunDecode({"--station", "E27BXY-1", "--columns", "sequence,A1,A2,A3,A4,A5,B1,notes", kWorld});
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.out,
+            "sequence,A1,A2,A3,A4,A5,B1,notes\n002,18,164,6,-76,,,value-text;values-short\n");
+  // Not the default formula with the raw value shown as if calibrated.
+  const CommandResult range =
+      RunDecode({"--station", "K1RNG-5", "--columns", "A1,A2,notes", kWorld});
+  EXPECT_EQ(range.status, 0);
+  EXPECT_EQ(range.out, "A1,A2,notes\n,40,values-short\n");
+  EXPECT_NE(range.err.find("EQNS for K1RNG-5 read with eqns-range"), std::string::npos)
+      << range.err;
+}
+
 TEST(StationCommand, UsageErrorsAndNothingFound) {
   struct Case {
     std::vector<std::string> args;
@@ -222,6 +300,7 @@ TEST(StationCommand, UsageErrorsAndNothingFound) {
            {{"--station", "X", "--follow", "--archive-dir", "/tmp", kLog},
             "--station and --archive-dir cannot be used"},
            {{"--stations", "--columns", "frame", kLog}, "--stations and --columns cannot be"},
+           {{"--station", "X", "--columns", "A1,a1", kLog}, "column 'a1' is given twice"},
        }) {
     const CommandResult r = RunDecode(c.args);
     EXPECT_EQ(r.status, 2) << c.message;

@@ -91,9 +91,15 @@ void Compare(const std::string& log, const std::string& call) {
     for (const auto& [name, printed] : reference[r]) {
       for (std::size_t i = 0; i < ours[r].analogNames.size(); ++i) {
         if (ours[r].analogNames[i] != name) continue;
+        // "?": a value beyond a double, which carries nothing.
+        const std::string number = printed.substr(0, printed.find(' '));
+        if (number == "?") {
+          EXPECT_FALSE(ours[r].values[i].has_value()) << "report " << r << " " << name;
+          ++compared;
+          continue;
+        }
         ASSERT_TRUE(ours[r].values[i].has_value()) << "report " << r << " " << name;
         // As many decimals as it printed, then the same text.
-        const std::string number = printed.substr(0, printed.find(' '));
         const std::size_t point = number.find('.');
         const int decimals =
             point == std::string::npos ? 0 : static_cast<int>(number.size() - point - 1);
@@ -116,6 +122,15 @@ void Compare(const std::string& log, const std::string& call) {
 
 TEST(StationDecodeAprsTest, AgreesOnReportsBase91AndDefinitions) {
   Compare(std::string(ORVA_FIXTURES) + "/station_decode_aprs.txt", "N0BAL-11");
+}
+
+// Reports and definitions not quite as the protocol says, where decode_aprs
+// reads them right: blanks or a comment after the fifth value, a sign, an
+// exponent, a value beyond a double, bits cut short or followed by more
+// fields, an empty coefficient, fourteen of them, a title straight after the
+// sense, a sense of seven digits.
+TEST(StationDecodeAprsTest, AgreesOnReportsAsStationsSendThem) {
+  Compare(std::string(ORVA_FIXTURES) + "/station_decode_aprs_world.txt", "N0QBF-11");
 }
 
 TEST(StationDecodeAprsTest, AgreesOnThePackagedBalloonLines) {

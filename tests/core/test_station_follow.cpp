@@ -88,14 +88,15 @@ TEST(StationFollow, LineNumbersCountInEachFileOfARotation) {
   EXPECT_EQ(follow.Stop(SIGTERM), 0);
 }
 
-// A station's follower starts fresh side files and says where the earlier
-// ones went.
+// A station's follower asked to start afresh (--from-start) sets the earlier
+// side files aside and says where they went; without it, it takes up its
+// archive as ORVA's follower does.
 TEST(StationFollow, TheEarlierArchiveIsSetAsideAndNamed) {
   TempDir dir;
   const std::string log = dir / "aprs.txt";
   WriteFile(log, "W1ABC-11>APRS:T#001,1\n");
   WriteFile(dir / "aprs.raw", "earlier\r\n");
-  FollowProcess follow({"--station", "W1ABC-11", "--follow", "--raw", log});
+  FollowProcess follow({"--station", "W1ABC-11", "--follow", "--from-start", "--raw", log});
   EXPECT_TRUE(follow.NextRow().starts_with("frame,"));
   EXPECT_TRUE(follow.WaitForStderr("aprs.raw.before-"));
   EXPECT_EQ(follow.Stop(SIGTERM), 0);

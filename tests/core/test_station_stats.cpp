@@ -14,7 +14,7 @@ std::string Base91Pair(int n) {
 }
 
 // The summary of one station's reports, given as the lines it sent.
-StationStats::Sequence SequenceOf(const std::vector<std::string>& infos) {
+PassSummary SequenceOf(const std::vector<std::string>& infos) {
   StationStats stats;
   StationTelemetry station("N0CALL", {}, false, [&](const StationRow& row) { stats.Add(row); });
   long long n = 0;
@@ -32,8 +32,9 @@ TEST(StationStatsTest, Base91SequencesWrapAt8281) {
   EXPECT_EQ(s.inOrder, 3);
   EXPECT_EQ(s.wraps, 1);
   EXPECT_EQ(s.missing, 2);
-  ASSERT_EQ(s.missingRanges.size(), 1u);
-  EXPECT_EQ(s.missingRanges[0], (std::pair<long long, long long>(1, 2)));
+  ASSERT_EQ(s.gaps.size(), 1u);
+  EXPECT_EQ(s.gaps[0].first, 1);
+  EXPECT_EQ(s.gaps[0].count, 2);
   EXPECT_EQ(s.duplicates, 1);
 }
 
@@ -42,10 +43,9 @@ TEST(StationStatsTest, ThreeDigitSequencesWrapAt999AndCountResets) {
       SequenceOf({"T#998,1", "T#999,1", "T#000,1", "T#002,1", "T#600,1", "T#001,1", "T#MIC,1"});
   EXPECT_EQ(s.inOrder, 3);  // the first, 999 and 000
   EXPECT_EQ(s.wraps, 1);
-  EXPECT_EQ(s.missing, 1);    // 001
-  EXPECT_EQ(s.resets, 1);     // 600 down to 001
-  EXPECT_EQ(s.backSteps, 1);  // 002 to 600 is more than a gap
-  EXPECT_EQ(s.notNumeric, 1);
+  EXPECT_EQ(s.missing, 1 + 597);  // 001, and 003 to 599: a jump is a gap, as for ORVA
+  EXPECT_EQ(s.resets, 1);         // 600 down to 001
+  EXPECT_EQ(s.nonNumeric, 1);
 }
 
 TEST(StationStatsTest, SummaryNamesTheStationsChannels) {

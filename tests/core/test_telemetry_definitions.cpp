@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "decoder/station_profile.h"
@@ -124,6 +125,63 @@ TEST(DefinitionsTest, AMessageReplacesTheEarlierOneOfItsKindWhole) {
   d.Apply(later);
   EXPECT_EQ(d.names[0], "Uno");
   EXPECT_EQ(d.names[1], "A2");
+}
+
+// BITS and EQNS as stations send them: read as far as they go, with a note.
+struct SloppyCase {
+  const char* text;
+  const char* notes;
+  const char* sense;  // BITS: the sense in force afterwards
+  const char* title;
+};
+
+class SloppyDefinitionTest : public ::testing::TestWithParam<SloppyCase> {};
+
+TEST_P(SloppyDefinitionTest, KeepsWhatWasSent) {
+  const SloppyCase& c = GetParam();
+  DefinitionMessage m;
+  ASSERT_TRUE(ReadDefinitionText(c.text, m)) << c.text;
+  EXPECT_EQ(m.notes.Text(), c.notes) << c.text;
+  StationDefinitions d;
+  d.Apply(m);
+  EXPECT_EQ(std::string(d.sense.data(), d.sense.size()), c.sense) << c.text;
+  EXPECT_EQ(d.title, c.title) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SloppyDefinitionTest,
+    ::testing::Values(
+        // The title straight after the eight digits, or a title alone.
+        SloppyCase{"BITS.11111111WX3in1Plus20", "", "11111111", "WX3in1Plus20"},
+        SloppyCase{"BITS.00000000Weather and door", "", "00000000", "Weather and door"},
+        SloppyCase{"BITS.Solar Power WX Station", "sense-short", "11111111",
+                   "Solar Power WX Station"},
+        SloppyCase{"BITS.10110000,10mW research balloon", "", "10110000", "10mW research balloon"},
+        SloppyCase{"BITS.0000000,Seven", "sense-short", "00000001", "Seven"},
+        SloppyCase{"BITS.0000000", "sense-short", "00000001", ""},
+        SloppyCase{"BITS.000000000,Nine", "sense-invalid", "00000000", "Nine"},
+        SloppyCase{"BITS.0000000x,Title", "sense-invalid", "00000001", "Title"},
+        // An empty coefficient, fourteen of them, too many.
+        SloppyCase{"EQNS.0,1,0,,1,0", "eqns-empty", "11111111", ""},
+        SloppyCase{"EQNS.0,1,0,0,1,0,0,1,0,0,1,0,0,1", "eqns-short", "11111111", ""},
+        SloppyCase{"EQNS.0,1,0,0,1,0,0,1,0", "", "11111111", ""},
+        SloppyCase{"EQNS.0,1e-999,0", "", "11111111", ""}));
+
+TEST(DefinitionsTest, FourteenCoefficientsAreReadAsFarAsTheyGo) {
+  const StationDefinitions d = Applied("EQNS.0,1,0,0,1,0,0,1,0,0,1,0,0.5,2");
+  EXPECT_EQ(d.Calibrate(4, 10), 0.5 * 10 * 10 + 2 * 10);  // its c keeps 0
+}
+
+TEST(DefinitionsTest, ACoefficientBeyondADoubleLeavesItsChannelUncalibrated) {
+  DefinitionMessage m;
+  ASSERT_TRUE(ReadDefinitionText("EQNS.0,1," + std::string(400, '9') + ",0,2,0", m));
+  EXPECT_EQ(m.notes.Text(), "eqns-range");
+  StationDefinitions d;
+  d.Apply(m);
+  // Not the default 0,1,0 with the raw value shown as if calibrated.
+  EXPECT_FALSE(std::isfinite(d.Calibrate(0, 10)));
+  EXPECT_FALSE(std::isfinite(d.Calibrate(0, 0)));
+  EXPECT_EQ(d.Calibrate(1, 10), 20);
 }
 
 TEST(StationProfileTest, ReadsTheFourKindsAndComments) {

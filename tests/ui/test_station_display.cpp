@@ -1,15 +1,19 @@
 // A designator that is a station with telemetry in the log takes the grid and
 // the chart with that station's own channels; ORVA-1 and ORVA-2 keep theirs.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
 #include "ui/face_diagram.h"
+#include "ui/fitting_label.h"
 #include "ui/text_decoding.h"
+#include "ui/vb_color.h"
 #include "window_test_support.h"
 
 using namespace orva::testing;
@@ -150,6 +154,80 @@ class StationDisplayTest : public QObject {
     QCOMPARE(w.text(QStringLiteral("Text3_0")), QStringLiteral("T#177,200"));
     QCOMPARE(Caption(w, "Label1_0"), QStringLiteral("Battery"));
     QCOMPARE(w.chart()->rowCount(), 0);
+  }
+
+  void aStationsChannelsHaveAViewOfTheirOwn() {
+    WindowUnderTest w;
+    Satellite(w)->setEditText(QStringLiteral("W1ABC-11"));
+    w.open(log_);
+    auto* view = w.find<QWidget>(QStringLiteral("StationView"));
+    QVERIFY(view->isVisibleTo(w.window.get()));
+    // ORVA's grid, with its empty and unnamed rows, is not shown.
+    QVERIFY(!w.find<QRadioButton>(QStringLiteral("Option1_13"))->isVisibleTo(w.window.get()));
+    QVERIFY(!w.find<QLineEdit>(QStringLiteral("Text1_0"))->isVisibleTo(w.window.get()));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("StationTitle"))->text(),
+             QStringLiteral("High altitude balloon"));
+    auto name = [&](int i) {
+      return w.find<QRadioButton>(QStringLiteral("StationChannel_%1").arg(i))->text();
+    };
+    auto unit = [&](int i) {
+      return w.find<QLabel>(QStringLiteral("StationUnit_%1").arg(i))->text();
+    };
+    auto value = [&](int i) { return w.text(QStringLiteral("StationValue_%1").arg(i)); };
+    // Five analog channels with name, unit and value; eight bits with name,
+    // label and on/off; every one named.
+    QCOMPARE(name(0), QStringLiteral("Battery"));
+    QCOMPARE(unit(2), QStringLiteral("\u00b0C"));
+    QCOMPARE(value(0), orva::DisplayValue(0.01 * 199));
+    QCOMPARE(name(7), QStringLiteral("Cutdown"));
+    QCOMPARE(unit(7), QStringLiteral("fired"));
+    QCOMPARE(value(5), QStringLiteral("on"));
+    QCOMPARE(value(6), QStringLiteral("off"));
+    QCOMPARE(name(12), QStringLiteral("B8"));
+    for (int i = 0; i < 13; ++i) QVERIFY(!name(i).isEmpty());
+    // The charted channel is chosen in the view, and a click there charts another.
+    QVERIFY(w.find<QRadioButton>(QStringLiteral("StationChannel_0"))->isChecked());
+    QTest::mouseClick(w.find<QRadioButton>(QStringLiteral("StationChannel_7")), Qt::LeftButton);
+    QCOMPARE(w.chartCaption(), QStringLiteral(" Channel #7   Cutdown   Unit: fired "));
+    QCOMPARE(w.find<QLineEdit>(QStringLiteral("StationValue_7"))->palette().color(QPalette::Base),
+             orva::FromBgr(0xC0FFFF));
+    // Frame 4 carried Battery alone.
+    w.frameList()->setCurrentIndex(3);
+    emit w.frameList()->activated(3);
+    QCOMPARE(value(0), orva::DisplayValue(1.32));
+    QCOMPARE(value(1), QString());
+    QCOMPARE(value(5), QString());
+
+    // ORVA-1 looks as it always did.
+    Satellite(w)->setEditText(QStringLiteral("ORVA-1"));
+    w.open(log_);
+    QVERIFY(!view->isVisibleTo(w.window.get()));
+    QVERIFY(w.find<QRadioButton>(QStringLiteral("Option1_13"))->isVisibleTo(w.window.get()));
+    QCOMPARE(Caption(w, "Label1_0"), QStringLiteral("Temp Batt A        "));
+  }
+
+  void theSatelliteFieldListAndLabelShowWholeCalls() {
+    WindowUnderTest w;
+    w.open(log_);
+    QComboBox* satellite = Satellite(w);
+    const QString entry = QStringLiteral("W1ABC-11 (8 reports)");
+    QAbstractItemView* list = satellite->view();
+    QVERIFY(list->minimumWidth() > list->fontMetrics().horizontalAdvance(entry));
+    // A chosen station: the field holds its call, which is its designator.
+    satellite->setCurrentIndex(2);
+    QCOMPARE(satellite->currentText(), QStringLiteral("W1ABC-11"));
+    w.open(log_);
+    QCOMPARE(w.frames().size(), 8);
+    auto* label = w.find<orva::FittingLabel>(QStringLiteral("Label3"));
+    QCOMPARE(label->text(), QStringLiteral("W1ABC-11"));
+    QVERIFY(QFontMetrics(label->fittedFont()).horizontalAdvance(label->text()) <=
+            label->contentsRect().width());
+    // ORVA-1's label keeps its font.
+    satellite->setCurrentIndex(0);
+    QCOMPARE(satellite->currentText(), QStringLiteral("ORVA-1"));
+    w.open(log_);
+    QCOMPARE(label->text(), QStringLiteral("ORVA-1"));
+    QCOMPARE(label->fittedFont(), label->font());
   }
 
   void aTypedCallFindsItsStationToo() {
