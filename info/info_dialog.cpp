@@ -9,11 +9,11 @@
 #include <QPushButton>
 
 #include "decoder/about.h"
-#include "fonts.h"
 #include "link_label.h"
 #include "links.h"
 #include "spacecraft.h"
-#include "twips.h"
+#include "style/fonts.h"
+#include "style/twips.h"
 
 namespace orva {
 

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "fonts.h"
+#include "style/fonts.h"
 
 namespace orva {
 
@@ -12,10 +12,23 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
   QFont font = MsSansSerif(8.25);
   font.setUnderline(true);
   setFont(font);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  setPalette(palette);
+  FollowLinkColour();
   setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowLinkColour();
+}
+
+// The palette's own link colour: blue on a light palette, and one light
+// enough to read on a dark one, where pure blue would not be.
+void LinkLabel::FollowLinkColour() {
+  const QColor link = palette().color(QPalette::Link);
+  if (palette().color(QPalette::WindowText) == link) return;
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, link);
+  setPalette(colours);
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,8 @@
 
 namespace orva {
 
-// A label that looks like a link (blue, underlined, pointing hand) and reports a left click
-// that is released over it.
+// A label that looks like a link (the palette's link colour, underlined, pointing hand) and
+// reports a left click that is released over it.
 class LinkLabel : public QLabel {
   Q_OBJECT
 
@@ -16,10 +16,13 @@ class LinkLabel : public QLabel {
   void clicked();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void FollowLinkColour();
+
   bool pressed_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include <QRadialGradient>
 #include <QtGlobal>
 
-#include "fonts.h"
+#include "style/fonts.h"
 
 namespace orva {
 

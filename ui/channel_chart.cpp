@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "chart_painter.h"
 #include "decoder/channel_table.h"
 #include "program_settings.h"
 
@@ -17,7 +21,6 @@ namespace {
 
 // A time axis is never zoomed in further than this many seconds.
 constexpr double kShortestTimeSpan = 2;
-constexpr double kSecondsPerDay = 86400;
 
 }  // namespace
 
@@ -31,14 +34,14 @@ ChannelChart::ChannelChart(QWidget* parent)
       resetZoom_(new QAction(tr("Reset zoom"), menu_)),
       axisGroup_(new QActionGroup(menu_)),
       axisFrames_(new QAction(tr("Frames"), axisGroup_)),
-      axisTime_(new QAction(tr("Time"), axisGroup_)) {
+      axisTime_(new QAction(tr("Time"), axisGroup_)),
+      input_(*this),
+      export_(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(tr("Channel history chart"));
-  setAccessibleDescription(
-      tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
-         "Home shows everything; the context menu copies or saves the values."));
+  DescribeForReaders();
   menu_->addSeparator();
   // What the horizontal axis counts; the choice is kept for the next start.
   for (QAction* axis : {axisFrames_, axisTime_}) {
@@ -64,10 +67,10 @@ ChannelChart::ChannelChart(QWidget* parent)
   savePng_->setObjectName(QStringLiteral("ChartSavePng"));
   saveSvg_->setObjectName(QStringLiteral("ChartSaveSvg"));
   resetZoom_->setObjectName(QStringLiteral("ChartResetZoom"));
-  connect(copyValues_, &QAction::triggered, this, &ChannelChart::CopyValues);
-  connect(saveCsv_, &QAction::triggered, this, &ChannelChart::SaveCsv);
-  connect(savePng_, &QAction::triggered, this, &ChannelChart::SavePng);
-  connect(saveSvg_, &QAction::triggered, this, &ChannelChart::SaveSvg);
+  connect(copyValues_, &QAction::triggered, this, [this] { export_.CopyValues(); });
+  connect(saveCsv_, &QAction::triggered, this, [this] { export_.SaveCsv(); });
+  connect(savePng_, &QAction::triggered, this, [this] { export_.SavePng(); });
+  connect(saveSvg_, &QAction::triggered, this, [this] { export_.SaveSvg(); });
   connect(resetZoom_, &QAction::triggered, this, &ChannelChart::ResetZoom);
   FitAxes();
 }
@@ -85,48 +88,84 @@ void ChannelChart::SetRows(QList<ChartRow> rows, int channel) {
 
 void ChannelChart::SetRows(QList<ChartRow> rows, int channel, const QString& name,
                            const QString& unit) {
-  rows_ = std::move(rows);
-  channel_ = channel;
-  name_ = name.trimmed();
-  unit_ = unit;
-  points_ = PointsOf(rows_);
-  extras_.clear();
-  firstTimed_ = -1;
-  double earliest = std::numeric_limits<double>::infinity();
-  double latest = -earliest;
-  for (qsizetype i = 0; i < rows_.size(); ++i) {
-    if (!rows_[i].time) continue;
-    if (firstTimed_ < 0) firstTimed_ = static_cast<int>(i);
-    earliest = std::min(earliest, *rows_[i].time);
-    latest = std::max(latest, *rows_[i].time);
-  }
-  manyDays_ = firstTimed_ >= 0 &&
-              std::floor(earliest / kSecondsPerDay) != std::floor(latest / kSecondsPerDay);
+  model_.SetFirst(std::move(rows), channel, name, unit);
   axisTime_->setEnabled(hasTimes());
   if (markedRow_ >= rowCount()) markedRow_ = -1;
-  drag_ = Drag::None;
+  input_.Cancel();
   QToolTip::hideText();
   PlaceRows();
   FitAxes();
+  DescribeForReaders();
 }
 
-std::vector<int> ChannelChart::PointsOf(const QList<ChartRow>& rows) {
-  std::vector<int> points;
-  points.reserve(static_cast<std::size_t>(rows.size()));
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    // A field beyond the range of a double calibrates to infinity; it has no
-    // place on a value axis.
-    if (rows[i].present && std::isfinite(rows[i].value)) points.push_back(static_cast<int>(i));
-  }
-  return points;
+// What the plot says instead of an empty grid is painted only; a screen
+// reader hears it as the chart's description.
+void ChannelChart::DescribeForReaders() {
+  const QString empty = emptyText();
+  setAccessibleDescription(
+      !empty.isEmpty()
+          ? empty
+          : tr("The chosen channel's value in every listed frame. Arrow keys pan, + and - zoom, "
+               "Home shows everything; the context menu copies or saves the values."));
+}
+
+bool ChannelChart::AddChannel(QList<ChartRow> rows, int channel, const QString& name,
+                              const QString& unit) {
+  if (chartedChannels().contains(channel)) return true;
+  if (!model_.Add(std::move(rows), channel, name, unit)) return false;
+  KeepRowsInView();
+  return true;
+}
+
+void ChannelChart::RemoveChannel(int channel) {
+  if (model_.Remove(channel)) KeepRowsInView();
+}
+
+void ChannelChart::KeepRowsInView() {
+  const AxisRange view = rowRange_;
+  PlaceRows();
+  FitAxes();
+  SetView(view, fullValueRange_);
+  DescribeForReaders();
+}
+
+QList<int> ChannelChart::chartedChannels() const {
+  return model_.channels();
+}
+
+QStringList ChannelChart::units() const {
+  return model_.units();
+}
+
+QStringList ChannelChart::legend() const {
+  return model_.legend();
 }
 
 QString ChannelChart::emptyText() const {
-  const bool anyPoint =
-      !points_.empty() || std::any_of(extras_.begin(), extras_.end(),
-                                      [](const Series& s) { return !s.points.empty(); });
-  if (rows_.isEmpty() || anyPoint) return QString();
-  return tr("No frame of this log carried %1").arg(name_.isEmpty() ? tr("this channel") : name_);
+  return model_.emptyText();
+}
+
+QStringList ChannelChart::rightAxisLabels() const {
+  QStringList labels;
+  if (!model_.hasRightAxis()) return labels;
+  const AxisTicks ticks = RoundTicks(rightRange_, ValueTickLimit(plotArea().height()));
+  for (const double v : ticks.values) labels.append(TickLabel(v, ticks.decimals));
+  return labels;
+}
+
+QPointF ChannelChart::ChannelPointPosition(int channel, int row) const {
+  PlotTransform map = TransformFor(plotArea());
+  for (const Series& s : model_.series()) {
+    if (s.channel != channel) continue;
+    if (s.right) map.values = rightRange_;
+    const double v = row >= 0 && row < s.rows.size() ? s.rows[row].value : 0;
+    return {map.X(RowX(row)), map.Y(v)};
+  }
+  return {};
+}
+
+void ChannelChart::FitRightAxis() {
+  rightRange_ = RoundOutwards(model_.ValueSpan(true), ValueTickLimit(plotArea().height()));
 }
 
 void ChannelChart::SetFrameAxis(FrameAxis axis) {
@@ -140,9 +179,7 @@ void ChannelChart::SetFrameAxis(FrameAxis axis) {
   const AxisRange values = valueRange_;
   FitAxes();
   if (some && (first > 0 || last < rowCount() - 1)) {
-    SetView({std::min(xs_[std::size_t(first)], xs_[std::size_t(last)]),
-             std::max(xs_[std::size_t(first)], xs_[std::size_t(last)])},
-            values);
+    SetView({std::min(RowX(first), RowX(last)), std::max(RowX(first), RowX(last))}, values);
   } else {
     SetView(fullRowRange_, values);
   }
@@ -153,41 +190,15 @@ bool ChannelChart::showsTime() const {
 }
 
 std::optional<double> ChannelChart::RowTime(int row) const {
-  if (firstTimed_ < 0 || row < 0 || row >= rowCount()) return std::nullopt;
-  // A line without a time of its own counts as received at the latest time
-  // before it, as --since and --until read it.
-  for (int r = row; r >= 0; --r) {
-    if (rows_[r].time) return rows_[r].time;
-  }
-  return rows_[firstTimed_].time;
+  return model_.RowTime(row);
 }
 
 double ChannelChart::RowX(int row) const {
-  if (row >= 0 && row < static_cast<int>(xs_.size())) return xs_[static_cast<std::size_t>(row)];
-  return row + 1;
+  return model_.RowX(row);
 }
 
 void ChannelChart::PlaceRows() {
-  const int n = rowCount();
-  xs_.assign(static_cast<std::size_t>(n), 0);
-  const bool time = showsTime();
-  double carried = time ? *rows_[firstTimed_].time : 0;
-  for (int r = 0; r < n; ++r) {
-    if (time && rows_[r].time) carried = *rows_[r].time;
-    xs_[static_cast<std::size_t>(r)] = time ? carried : r + 1;
-  }
-  // Every row where any charted channel has a point, for the tip and clicks.
-  pointsAlong_ = points_;
-  for (const Series& s : extras_) {
-    pointsAlong_.insert(pointsAlong_.end(), s.points.begin(), s.points.end());
-  }
-  std::sort(pointsAlong_.begin(), pointsAlong_.end());
-  pointsAlong_.erase(std::unique(pointsAlong_.begin(), pointsAlong_.end()), pointsAlong_.end());
-  if (time) {
-    std::stable_sort(pointsAlong_.begin(), pointsAlong_.end(), [this](int a, int b) {
-      return xs_[static_cast<std::size_t>(a)] < xs_[static_cast<std::size_t>(b)];
-    });
-  }
+  model_.Place(showsTime());
 }
 
 void ChannelChart::SetMarkedRow(int row) {
@@ -208,7 +219,7 @@ void ChannelChart::BringIntoView(int row) {
     rows = {rows.low + shift, rows.high + shift};
   }
   AxisRange values = valueRange_;
-  const ChartRow& r = rows_[row];
+  const ChartRow& r = model_.row(row);
   if (r.present && std::isfinite(r.value) && (r.value < values.low || r.value > values.high)) {
     const double shift = r.value - (values.low + values.high) / 2;
     values = {values.low + shift, values.high + shift};
@@ -217,23 +228,15 @@ void ChannelChart::BringIntoView(int row) {
 }
 
 bool ChannelChart::RowsInView(int& first, int& last) const {
-  first = -1;
-  last = -1;
-  for (int r = 0; r < static_cast<int>(xs_.size()); ++r) {
-    const double x = xs_[static_cast<std::size_t>(r)];
-    if (x < rowRange_.low || x > rowRange_.high) continue;
-    if (first < 0) first = r;
-    last = r;
-  }
-  return first >= 0;
+  return model_.RowsIn(rowRange_, first, last);
 }
 
 void ChannelChart::FitAxes() {
   const int n = rowCount();
   if (showsTime()) {
     // A little room either side keeps the first and last markers whole.
-    const double low = *std::min_element(xs_.begin(), xs_.end());
-    const double high = *std::max_element(xs_.begin(), xs_.end());
+    const double low = model_.lowestX();
+    const double high = model_.highestX();
     const double pad = high > low ? (high - low) * 0.02 : 30;
     fullRowRange_ = {low - pad, high + pad};
   } else {
@@ -241,55 +244,10 @@ void ChannelChart::FitAxes() {
     fullRowRange_ = n <= 1 ? AxisRange{0, 2} : AxisRange{0.5, n + 0.5};
   }
 
-  // The first channel's axis takes in every channel of its unit.
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (const int r : points_) {
-    low = std::min(low, rows_[r].value);
-    high = std::max(high, rows_[r].value);
-  }
-  for (const Series& s : extras_) {
-    if (s.right) continue;
-    for (const int r : s.points) {
-      low = std::min(low, s.rows[r].value);
-      high = std::max(high, s.rows[r].value);
-    }
-  }
-  dataValueRange_ = FitValues(low, high);
+  dataValueRange_ = model_.ValueSpan(false);
   fullValueRange_ = RoundOutwards(dataValueRange_, ValueTickLimit(plotArea().height()));
   FitRightAxis();
   SetView(fullRowRange_, fullValueRange_);
-}
-
-AxisRange ChannelChart::FitValues(double low, double high) {
-  if (low > high) {
-    low = 0;
-    high = 1;
-  } else if (low == high) {
-    const double pad = low == 0 ? 1 : std::abs(low) * 0.1;
-    low -= pad;
-    high += pad;
-  } else {
-    // A little room above and below, but an axis of values that never cross
-    // zero does not cross it for the room. Halves first: the span of values
-    // near the largest double would overflow.
-    const double pad = (high / 2 - low / 2) * 0.08;
-    low = low >= 0 ? std::max(0.0, low - pad) : low - pad;
-    high = high <= 0 ? std::min(0.0, high + pad) : high + pad;
-  }
-  // Every position on the plot is computed from the axis's span, which must
-  // stay a finite number; values beyond these limits lie past the plot's edge.
-  constexpr double kAxisLimit = std::numeric_limits<double>::max() / 8;
-  low = std::clamp(low, -kAxisLimit, kAxisLimit);
-  high = std::clamp(high, -kAxisLimit, kAxisLimit);
-  if (low == high) {
-    if (high > 0) {
-      low = high / 2;
-    } else {
-      high = low / 2;
-    }
-  }
-  return {low, high};
 }
 
 int ChannelChart::ValueTickLimit(double plotHeight) const {
@@ -316,14 +274,14 @@ QList<int> ChannelChart::FrameTickRows(double plotWidth) const {
       WholeTicks(rowRange_, std::max(2, static_cast<int>(plotWidth / FrameLabelWidth())));
   for (const double t : ticks.values) {
     const auto row = static_cast<qsizetype>(t) - 1;
-    if (row >= 0 && row < rows_.size()) rows.append(static_cast<int>(row));
+    if (row >= 0 && row < rowCount()) rows.append(static_cast<int>(row));
   }
   return rows;
 }
 
 QString ChannelChart::rowLabel(int index) const {
   if (rowCount() > kLabelledRowLimit) return QString();
-  return rows_.at(index).frame;
+  return model_.row(index).frame;
 }
 
 void ChannelChart::resizeEvent(QResizeEvent* event) {
@@ -381,7 +339,7 @@ QRectF ChannelChart::PlotAreaIn(const QRect& area) const {
   const double left = fm.height() + 6 + labelWidth + 6;
   // The second unit's axis takes room on the right for its labels and unit.
   double right = 12;
-  if (HasRightAxis()) {
+  if (model_.hasRightAxis()) {
     double rightWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
     const AxisTicks rightTicks = RoundTicks(rightRange_, ValueTickLimit(height));
     for (const double v : rightTicks.values) {
@@ -399,7 +357,7 @@ QRectF ChannelChart::plotArea() const {
 
 QPointF ChannelChart::PointPosition(int row) const {
   const PlotTransform map = TransformFor(plotArea());
-  const double v = row >= 0 && row < rowCount() ? rows_[row].value : 0;
+  const double v = row >= 0 && row < rowCount() ? model_.row(row).value : 0;
   return {map.X(RowX(row)), map.Y(v)};
 }
 
@@ -411,7 +369,7 @@ QStringList ChannelChart::rowAxisLabels() const {
     return labels;
   }
   // The entry's own text: the frame number the list shows.
-  for (const int row : FrameTickRows(plotArea().width())) labels.append(rows_[row].frame);
+  for (const int row : FrameTickRows(plotArea().width())) labels.append(model_.row(row).frame);
   return labels;
 }
 
@@ -423,7 +381,7 @@ QStringList ChannelChart::valueAxisLabels() const {
 }
 
 QString ChannelChart::valueAxisTitle() const {
-  return unit_;
+  return model_.first().unit;
 }
 
 QString ChannelChart::frameAxisTitle() const {
@@ -432,9 +390,90 @@ QString ChannelChart::frameAxisTitle() const {
   int first = 0;
   int last = 0;
   if (!RowsInView(first, last)) return tr("Time (UTC)");
-  const QString from = ClockText(xs_[std::size_t(first)], true).left(10);
-  const QString to = ClockText(xs_[std::size_t(last)], true).left(10);
+  const QString from = ClockText(RowX(first), true).left(10);
+  const QString to = ClockText(RowX(last), true).left(10);
   return from == to ? tr("Time (UTC), %1").arg(from) : tr("Time (UTC), %1 \u2013 %2").arg(from, to);
+}
+
+void ChannelChart::Render(QPainter& painter, const QRect& area) const {
+  ChartPainter(*this).Render(painter, area);
+}
+
+void ChannelChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Render(painter, rect());
+  if (const std::optional<QRectF> band = input_.rubberBand()) {
+    painter.setPen(QPen(ChartPainter::kBandColour, 1, Qt::DashLine));
+    painter.setBrush(QColor(0x1f, 0x5f, 0xbf, 0x28));
+    painter.drawRect(*band);
+  }
+  if (hasFocus()) {
+    // The arrow keys, Home, + and - work the chart while it has the focus.
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+}
+
+bool ChannelChart::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return input_.ToolTip(*static_cast<QHelpEvent*>(event));
+  return QWidget::event(event);
+}
+
+void ChannelChart::mousePressEvent(QMouseEvent* event) {
+  if (!input_.Press(*event)) QWidget::mousePressEvent(event);
+}
+
+void ChannelChart::mouseMoveEvent(QMouseEvent* event) {
+  input_.Move(*event);
+}
+
+void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (!input_.Release(*event)) QWidget::mouseReleaseEvent(event);
+}
+
+void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!input_.DoubleClick(*event)) QWidget::mouseDoubleClickEvent(event);
+}
+
+void ChannelChart::wheelEvent(QWheelEvent* event) {
+  input_.Wheel(*event);
+}
+
+void ChannelChart::keyPressEvent(QKeyEvent* event) {
+  if (!input_.Key(*event)) QWidget::keyPressEvent(event);
+}
+
+void ChannelChart::contextMenuEvent(QContextMenuEvent* event) {
+  input_.ContextMenu(*event);
+}
+
+QString ChannelChart::TipAt(QPoint pos) const {
+  return input_.TipAt(pos);
+}
+
+void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& logName) {
+  export_.SetPictureSource(spacecraft, logName);
+}
+
+QString ChannelChart::PictureTitle() const {
+  return export_.PictureTitle();
+}
+
+QString ChannelChart::ProposedFileName(const QString& suffix) const {
+  return export_.ProposedFileName(suffix);
+}
+
+QString ChannelChart::ValuesAsText() const {
+  return export_.ValuesAsText();
+}
+
+QByteArray ChannelChart::ValuesAsCsv() const {
+  return export_.ValuesAsCsv();
+}
+
+void ChannelChart::RenderWithTitle(QPainter& painter, int titleHeight) const {
+  export_.RenderWithTitle(painter, titleHeight);
 }
 
 }  // namespace orva

@@ -5,11 +5,13 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "chart_axis.h"
+#include "chart_export.h"
+#include "chart_input.h"
+#include "chart_model.h"
 
 class QAction;
 class QActionGroup;
@@ -18,39 +20,22 @@ class QPainter;
 
 namespace orva {
 
-// One row of the chart: the frame-list entry it stands for and the value as
-// the value box shows it. A row whose frame did not carry the channel has no
-// data and no point.
-struct ChartRow {
-  QString frame;
-  QString data;
-  double value = 0;
-  bool present = true;
-  // The frame's stretch of unbroken reception: the line joins the channel's
-  // own points within one stretch, across frames that did not carry it, and
-  // breaks where frames were lost.
-  int segment = 0;
-  // When the frame's line was received, in seconds since 1970 UTC; none when
-  // the line gave no time.
-  std::optional<double> time;
-};
-
 // What the horizontal axis counts: the rows (frame by frame) or the time the
 // frames were received.
 enum class FrameAxis { Frames, Time };
 
-// The history chart: the channel's values over the rows, row 1 at the left,
-// the line joining the channel's own points and broken where frames were
-// lost. The rows are kept
-// as given so that they can be read back. The user zooms, pans, picks a frame
-// by clicking near its point and saves the values or the picture.
+// The history chart: the charted channels' values over the rows, row 1 at the
+// left, each line joining its channel's own points and broken where frames
+// were lost. The widget holds the view (what is shown of the model, the
+// axes, the marked row); the model holds the series, the painter draws them,
+// and input and export are parts of their own. The rows are kept as given so
+// that they can be read back.
 class ChannelChart : public QWidget {
   Q_OBJECT
 
  public:
   // Asks where to save; "" when cancelled. Tests put their own here.
-  using SaveChooser =
-      std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+  using SaveChooser = ChartExport::SaveChooser;
 
   explicit ChannelChart(QWidget* parent = nullptr);
 
@@ -59,7 +44,7 @@ class ChannelChart : public QWidget {
   void SetRows(QList<ChartRow> rows, int channel = -1);
   // The same for a channel whose name and unit are not ORVA's (a station's).
   void SetRows(QList<ChartRow> rows, int channel, const QString& name, const QString& unit);
-  QString channelName() const { return name_; }
+  QString channelName() const { return model_.first().name; }
 
   // Further channels beside the one SetRows charted, each in its own colour,
   // with a legend. A channel of the first one's unit shares its value axis;
@@ -90,7 +75,7 @@ class ChannelChart : public QWidget {
   void SetFrameAxis(FrameAxis axis);
   FrameAxis frameAxis() const { return frameAxis_; }
   bool showsTime() const;
-  bool hasTimes() const { return firstTimed_ >= 0; }
+  bool hasTimes() const { return model_.hasTimes(); }
   // The receive time of a row in seconds since 1970 UTC: its own, or that of
   // the latest row before it with one (the first time for rows before any).
   std::optional<double> RowTime(int row) const;
@@ -98,8 +83,8 @@ class ChannelChart : public QWidget {
   // counted from 1, or its receive time.
   double RowX(int row) const;
 
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  const ChartRow& row(int index) const { return rows_.at(index); }
+  int rowCount() const { return model_.rowCount(); }
+  const ChartRow& row(int index) const { return model_.row(index); }
   // Rows are labelled with their frame numbers while there are at most this
   // many; a longer chart labels none. The frame axis numbers its round rows
   // either way.
@@ -137,7 +122,7 @@ class ChannelChart : public QWidget {
   QString ValuesAsText() const;
   QByteArray ValuesAsCsv() const;
 
-  void SetSaveChooser(SaveChooser chooser) { chooseSave_ = std::move(chooser); }
+  void SetSaveChooser(SaveChooser chooser) { export_.SetSaveChooser(std::move(chooser)); }
   // What saved pictures name besides the channel: the spacecraft and the log.
   void SetPictureSource(const QString& spacecraft, const QString& logName);
   // The title of a saved picture: spacecraft, channel with unit, log and the
@@ -172,8 +157,11 @@ class ChannelChart : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  enum class Drag { None, Pending, Rubber, Pan };
+  friend class ChartPainter;
+  friend class ChartInput;
+  friend class ChartExport;
 
+  // Fits both axes to the model's rows and values and shows everything.
   void FitAxes();
   void PlaceRows();
   // Moves a zoomed view so that the row is in it.
@@ -192,56 +180,14 @@ class ChannelChart : public QWidget {
   PlotTransform TransformFor(const QRectF& plot) const { return {plot, rowRange_, valueRange_}; }
   void SetView(AxisRange rows, AxisRange values);
   QRectF PlotAreaIn(const QRect& area) const;
-  // The row of the point nearest to x along the frame axis, or -1.
-  int NearestPoint(double x) const;
-  QString TimeText(int row) const;
-  void ZoomRows(double factor, double around);
-  void ZoomValues(double factor, double around);
-  void PanBy(double rowDelta, double valueDelta);
-  void ClickAt(QPoint pos);
-
-  void CopyValues();
-  void SaveCsv();
-  void SavePng();
-  void SaveSvg();
-  bool WriteFile(const QString& kind, const QString& path, const QByteArray& bytes);
-
-  // A channel charted beside the first.
-  struct Series {
-    int channel = -1;
-    QString name;
-    QString unit;
-    QList<ChartRow> rows;
-    std::vector<int> points;
-    bool right = false;  // on the second unit's axis
-    QColor colour;
-  };
-  // The rows with a finite value of a channel that carried it.
-  static std::vector<int> PointsOf(const QList<ChartRow>& rows);
-  // Low and high of the values, with a little room, as a value axis fits them.
-  static AxisRange FitValues(double low, double high);
   void FitRightAxis();
-  bool HasRightAxis() const;
-  void DrawChannel(QPainter& painter, const QList<ChartRow>& rows, const std::vector<int>& points,
-                   const QColor& colour, const PlotTransform& map, const QRectF& clip) const;
-  void DrawLegend(QPainter& painter, const QRectF& plot) const;
-  QString ColumnName(const QString& name, const QString& unit) const;
+  // The frames in view stay in view when a channel comes or goes; the value
+  // axes take in the values charted now.
+  void KeepRowsInView();
+  void DescribeForReaders();
 
-  QList<ChartRow> rows_;
-  std::vector<Series> extras_;
+  ChartModel model_;
   AxisRange rightRange_{0, 1};
-  // The rows that have a point, ascending: only finite values of frames that
-  // carried the channel.
-  std::vector<int> points_;
-  // The same ordered along the frame axis, which receive times need not follow.
-  std::vector<int> pointsAlong_;
-  // Each row's position along the frame axis.
-  std::vector<double> xs_;
-  int firstTimed_ = -1;    // the first row with a time of its own
-  bool manyDays_ = false;  // the rows' times fall on more than one UTC day
-  int channel_ = -1;
-  QString name_;
-  QString unit_;
   FrameAxis frameAxis_ = FrameAxis::Frames;
   int markedRow_ = -1;
   AxisRange rowRange_{0, 2};
@@ -250,16 +196,6 @@ class ChannelChart : public QWidget {
   AxisRange fullValueRange_{0, 1};
   AxisRange dataValueRange_{0, 1};  // the values with a little room, not yet rounded
 
-  Drag drag_ = Drag::None;
-  Qt::MouseButton dragButton_ = Qt::NoButton;
-  QPoint dragStart_;
-  QPoint dragNow_;
-  AxisRange dragRows_;
-  AxisRange dragValues_;
-
-  SaveChooser chooseSave_;
-  QString spacecraft_;
-  QString logName_;
   QMenu* menu_;
   QAction* copyValues_;
   QAction* saveCsv_;
@@ -269,6 +205,8 @@ class ChannelChart : public QWidget {
   QActionGroup* axisGroup_;
   QAction* axisFrames_;
   QAction* axisTime_;
+  ChartInput input_;
+  ChartExport export_;
 };
 
 }  // namespace orva

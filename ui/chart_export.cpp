@@ -1,11 +1,11 @@
-// What leaves the history chart: its values on the clipboard or in a CSV
-// file, and its picture as PNG or SVG.
+#include "chart_export.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -14,6 +14,8 @@
 #include <cmath>
 
 #include "channel_chart.h"
+#include "chart_model.h"
+#include "chart_painter.h"
 #include "decoder/channel_table.h"
 #include "decoder/frame_rows.h"
 #include "decoder/value_text.h"
@@ -39,29 +41,40 @@ int TitleHeight(const QFont& font) {
 
 }  // namespace
 
-void ChannelChart::SetPictureSource(const QString& spacecraft, const QString& logName) {
+void ChartExport::SetPictureSource(const QString& spacecraft, const QString& logName) {
   spacecraft_ = spacecraft;
   logName_ = logName;
 }
 
-QString ChannelChart::PictureTitle() const {
+QString ChartExport::PictureTitle() const {
+  const ChartModel& model = chart_.model_;
   QStringList parts;
   if (!spacecraft_.isEmpty()) parts.append(spacecraft_);
-  if (!name_.isEmpty()) parts.append(ColumnName(name_, unit_));
-  for (const Series& s : extras_) parts.append(ColumnName(s.name, s.unit));
+  for (const Series& s : model.series()) {
+    // The first channel is named once it has a name; the others always.
+    if (&s != &model.first() || !s.name.isEmpty()) {
+      parts.append(ChartModel::ColumnName(s.name, s.unit));
+    }
+  }
   if (!logName_.isEmpty()) parts.append(logName_);
   // The frames in view, as their rows name them.
   int first = 0;
   int end = 0;
-  if (RowsInView(first, end)) {
-    parts.append(first == end ? tr("frame %1").arg(rows_[first].frame)
-                              : tr("frames %1\u2013%2").arg(rows_[first].frame, rows_[end].frame));
+  if (chart_.RowsInView(first, end)) {
+    const QString& from = model.row(first).frame;
+    parts.append(first == end
+                     ? ChannelChart::tr("frame %1").arg(from)
+                     : ChannelChart::tr("frames %1\u2013%2").arg(from, model.row(end).frame));
   }
   return parts.join(QStringLiteral(" \u00b7 "));
 }
 
-QString ChannelChart::ProposedFileName(const QString& suffix) const {
+QString ChartExport::ProposedFileName(const QString& suffix) const {
+  // The log by its name without its extension: the picture's own comes last.
   QString name = PictureTitle();
+  if (!logName_.isEmpty()) {
+    name.replace(logName_, QFileInfo(logName_).completeBaseName());
+  }
   name.replace(QStringLiteral(" \u00b7 "), QStringLiteral("_"));
   name.replace(QChar(0x2013), QLatin1Char('-'));
   // Only characters that every file system and shell takes without quoting.
@@ -78,15 +91,20 @@ QString ChannelChart::ProposedFileName(const QString& suffix) const {
   return safe + QLatin1Char('.') + suffix;
 }
 
-QString ChannelChart::ValuesAsText() const {
+QString ChartExport::ValuesAsText() const {
+  const std::vector<Series>& series = chart_.model_.series();
+  const QList<ChartRow>& rows = series.front().rows;
   // One column for each charted channel, the first one first.
-  QString text = QStringLiteral("frame\t");
-  text += name_.isEmpty() ? QStringLiteral("value") : ColumnName(name_, unit_);
-  for (const Series& s : extras_) text += QLatin1Char('\t') + ColumnName(s.name, s.unit);
+  QString text = QStringLiteral("frame");
+  for (const Series& s : series) {
+    text += QLatin1Char('\t');
+    text += &s == &series.front() && s.name.isEmpty() ? QStringLiteral("value")
+                                                      : ChartModel::ColumnName(s.name, s.unit);
+  }
   text += QLatin1Char('\n');
-  for (qsizetype i = 0; i < rows_.size(); ++i) {
-    text += rows_[i].frame + QLatin1Char('\t') + rows_[i].data;
-    for (const Series& s : extras_) {
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    text += rows[i].frame;
+    for (const Series& s : series) {
       text += QLatin1Char('\t');
       if (i < s.rows.size()) text += s.rows[i].data;
     }
@@ -95,23 +113,22 @@ QString ChannelChart::ValuesAsText() const {
   return text;
 }
 
-QByteArray ChannelChart::ValuesAsCsv() const {
-  std::string csv = "frame,";
-  if (name_.isEmpty()) {
-    csv += "value";
-  } else {
-    AppendCsvTextCell(csv, ColumnName(name_, unit_).toStdString());
-  }
-  for (const Series& s : extras_) {
+QByteArray ChartExport::ValuesAsCsv() const {
+  const std::vector<Series>& series = chart_.model_.series();
+  const QList<ChartRow>& rows = series.front().rows;
+  std::string csv = "frame";
+  for (const Series& s : series) {
     csv += ',';
-    AppendCsvTextCell(csv, ColumnName(s.name, s.unit).toStdString());
+    if (&s == &series.front() && s.name.isEmpty()) {
+      csv += "value";
+    } else {
+      AppendCsvTextCell(csv, ChartModel::ColumnName(s.name, s.unit).toStdString());
+    }
   }
   csv += '\n';
-  for (qsizetype i = 0; i < rows_.size(); ++i) {
-    csv += rows_[i].frame.toStdString();
-    csv += ',';
-    if (rows_[i].present) csv += ValueText(rows_[i].value, '.');
-    for (const Series& s : extras_) {
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    csv += rows[i].frame.toStdString();
+    for (const Series& s : series) {
       csv += ',';
       if (i < s.rows.size() && s.rows[i].present) csv += ValueText(s.rows[i].value, '.');
     }
@@ -120,11 +137,11 @@ QByteArray ChannelChart::ValuesAsCsv() const {
   return QByteArray::fromStdString(csv);
 }
 
-void ChannelChart::CopyValues() {
+void ChartExport::CopyValues() {
   QApplication::clipboard()->setText(ValuesAsText());
 }
 
-bool ChannelChart::WriteFile(const QString& kind, const QString& path, const QByteArray& bytes) {
+bool ChartExport::WriteFile(const QString& kind, const QString& path, const QByteArray& bytes) {
   // The bytes go to a temporary file beside the target, which takes the
   // target's name only once all of them are on disk: a failure leaves the
   // target as it was.
@@ -134,29 +151,31 @@ bool ChannelChart::WriteFile(const QString& kind, const QString& path, const QBy
   }
   const QString reason = file.errorString();
   file.cancelWriting();
-  emit saveFailed(
-      tr("Cannot write the %1 file %2: %3\n").arg(kind, QDir::toNativeSeparators(path), reason));
+  emit chart_.saveFailed(ChannelChart::tr("Cannot write the %1 file %2: %3\n")
+                             .arg(kind, QDir::toNativeSeparators(path), reason));
   return false;
 }
 
-void ChannelChart::SaveCsv() {
-  const QString path =
-      chooseSave_
-          ? chooseSave_(this, tr("Save values as CSV"), tr("CSV files (*.csv);;All Files (*)"))
-          : AskWhereToSave(this, tr("Save values as CSV"), tr("CSV files (*.csv);;All Files (*)"),
-                           QStringLiteral("csv"));
+void ChartExport::SaveCsv() {
+  const QString path = chooseSave_
+                           ? chooseSave_(&chart_, ChannelChart::tr("Save values as CSV"),
+                                         ChannelChart::tr("CSV files (*.csv);;All Files (*)"))
+                           : AskWhereToSave(&chart_, ChannelChart::tr("Save values as CSV"),
+                                            ChannelChart::tr("CSV files (*.csv);;All Files (*)"),
+                                            QStringLiteral("csv"));
   if (!path.isEmpty()) WriteFile(QStringLiteral("CSV"), path, ValuesAsCsv());
 }
 
-void ChannelChart::SavePng() {
-  const QString path = chooseSave_
-                           ? chooseSave_(this, tr("Save chart as PNG"), tr("PNG images (*.png)"))
-                           : AskWhereToSave(this, tr("Save chart as PNG"), tr("PNG images (*.png)"),
-                                            QStringLiteral("png"), ProposedFileName("png"));
+void ChartExport::SavePng() {
+  const QString path = chooseSave_ ? chooseSave_(&chart_, ChannelChart::tr("Save chart as PNG"),
+                                                 ChannelChart::tr("PNG images (*.png)"))
+                                   : AskWhereToSave(&chart_, ChannelChart::tr("Save chart as PNG"),
+                                                    ChannelChart::tr("PNG images (*.png)"),
+                                                    QStringLiteral("png"), ProposedFileName("png"));
   if (path.isEmpty()) return;
-  const qreal ratio = devicePixelRatioF();
-  const int title = TitleHeight(font());
-  QImage image((size() + QSize(0, title)) * ratio, QImage::Format_ARGB32_Premultiplied);
+  const qreal ratio = chart_.devicePixelRatioF();
+  const int title = TitleHeight(chart_.font());
+  QImage image((chart_.size() + QSize(0, title)) * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   {
     QPainter painter(&image);
@@ -169,33 +188,35 @@ void ChannelChart::SavePng() {
   WriteFile(QStringLiteral("PNG"), path, bytes);
 }
 
-void ChannelChart::RenderWithTitle(QPainter& painter, int titleHeight) const {
-  const QRect band(0, 0, width(), titleHeight);
+void ChartExport::RenderWithTitle(QPainter& painter, int titleHeight) const {
+  const QRect band(0, 0, chart_.width(), titleHeight);
   painter.fillRect(band, Qt::white);
   painter.setPen(Qt::black);
-  QFont bold = font();
+  QFont bold = chart_.font();
   bold.setBold(true);
   painter.setFont(bold);
-  painter.drawText(band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(bold).elidedText(PictureTitle(), Qt::ElideRight, width() - 12));
-  Render(painter, rect().translated(0, titleHeight));
+  painter.drawText(
+      band.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+      QFontMetrics(bold).elidedText(PictureTitle(), Qt::ElideRight, chart_.width() - 12));
+  ChartPainter(chart_).Render(painter, chart_.rect().translated(0, titleHeight));
 }
 
-void ChannelChart::SaveSvg() {
-  const QString path = chooseSave_
-                           ? chooseSave_(this, tr("Save chart as SVG"), tr("SVG images (*.svg)"))
-                           : AskWhereToSave(this, tr("Save chart as SVG"), tr("SVG images (*.svg)"),
-                                            QStringLiteral("svg"), ProposedFileName("svg"));
+void ChartExport::SaveSvg() {
+  const QString path = chooseSave_ ? chooseSave_(&chart_, ChannelChart::tr("Save chart as SVG"),
+                                                 ChannelChart::tr("SVG images (*.svg)"))
+                                   : AskWhereToSave(&chart_, ChannelChart::tr("Save chart as SVG"),
+                                                    ChannelChart::tr("SVG images (*.svg)"),
+                                                    QStringLiteral("svg"), ProposedFileName("svg"));
   if (path.isEmpty()) return;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  const int title = TitleHeight(font());
-  svg.setSize(size() + QSize(0, title));
-  svg.setViewBox(QRect(QPoint(0, 0), size() + QSize(0, title)));
-  svg.setTitle(PictureTitle().isEmpty() ? tr("Channel history") : PictureTitle());
+  const int title = TitleHeight(chart_.font());
+  svg.setSize(chart_.size() + QSize(0, title));
+  svg.setViewBox(QRect(QPoint(0, 0), chart_.size() + QSize(0, title)));
+  svg.setTitle(PictureTitle().isEmpty() ? ChannelChart::tr("Channel history") : PictureTitle());
   {
     QPainter painter(&svg);
     RenderWithTitle(painter, title);

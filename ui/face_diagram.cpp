@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "info/fonts.h"
+#include "style/fonts.h"
 #include "vb_color.h"
 
 namespace orva {

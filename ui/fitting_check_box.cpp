@@ -6,7 +6,7 @@
 #include <QStyleOptionButton>
 #include <algorithm>
 
-#include "info/fonts.h"
+#include "style/fonts.h"
 
 namespace orva {
 

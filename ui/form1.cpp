@@ -24,17 +24,19 @@
 #include "decoder/channel_table.h"
 #include "decoder/decode_run.h"
 #include "face_diagram.h"
-#include "follow_session.h"
+#include "frame_source.h"
 #include "frame_table_model.h"
 #include "frames_table_window.h"
 #include "info/info_dialog.h"
 #include "log_file_dialog.h"
 #include "message_pane.h"
 #include "native_path.h"
+#include "orva_run_source.h"
 #include "station/station_log.h"
 #include "station/station_telemetry.h"
 #include "station_view.h"
 #include "text_decoding.h"
+#include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
 #include "window_placement.h"
@@ -80,7 +82,10 @@ QString SpokenWithText(QStringView what, const QString& shown) {
 Form1::Form1(QWidget* parent)
     : QMainWindow(parent),
       state_(std::make_unique<orva::DecoderState>()),
-      chooseFile_(ChooseLogFile) {
+      source_(std::make_unique<OrvaRunSource>(*state_)),
+      chooseFile_([](QWidget* parent) { return ChooseLogFile(parent); }),
+      chooseFollowed_(
+          [](QWidget* parent) { return ChooseLogFile(parent, QStringLiteral("Follow Log")); }) {
   buildLayout();
   connectSignals();
   Load();
@@ -91,33 +96,33 @@ Form1::Form1(QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::connectSignals() {
-  connect(menuTextFileOpen_, &QAction::triggered, this, &Form1::OpenTextFile);
-  connect(menuReload_, &QAction::triggered, this, &Form1::ReloadLogFile);
+  connect(openAction_, &QAction::triggered, this, &Form1::OpenTextFile);
+  connect(reloadAction_, &QAction::triggered, this, &Form1::ReloadLogFile);
   connect(appearanceGroup_, &QActionGroup::triggered, this, &Form1::ChooseAppearance);
-  connect(menuFileExit_, &QAction::triggered, this, &Form1::ExitProgram);
-  connect(commandExit_, &QPushButton::clicked, this, &Form1::ExitProgram);
-  connect(mnuInfo_, &QAction::triggered, this, [] { ShowInfoDialog(); });
+  connect(exitAction_, &QAction::triggered, this, &Form1::ExitProgram);
+  connect(exitButton_, &QPushButton::clicked, this, &Form1::ExitProgram);
+  connect(infoAction_, &QAction::triggered, this, [] { ShowInfoDialog(); });
   // Only the user's edits of the field: a choice from the list, or the
   // program setting the field, runs no handler.
-  connect(combo2_->lineEdit(), &QLineEdit::textEdited, this, &Form1::OnCombo2Change);
-  combo2_->lineEdit()->installEventFilter(this);
+  connect(designatorBox_->lineEdit(), &QLineEdit::textEdited, this, &Form1::OnDesignatorEdited);
+  designatorBox_->lineEdit()->installEventFilter(this);
   // Every pick of the user, also of the entry already chosen; the run's own
   // selection calls the handler itself.
-  connect(combo1_, &QComboBox::activated, this, &Form1::OnCombo1Click);
+  connect(frameList_, &QComboBox::activated, this, &Form1::OnFrameChosen);
   for (int i = 0; i < orva::kChannelCount; ++i) {
-    connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnOption1Click(i); });
+    connect(grid_->row(i).option, &QRadioButton::clicked, this, [this, i] { OnChannelChosen(i); });
   }
   connect(stationView_, &StationView::channelChosen, this, &Form1::ChooseChannel);
-  connect(combo2_, &QComboBox::currentIndexChanged, this, &Form1::ShowChosenCall);
+  connect(designatorBox_, &QComboBox::currentIndexChanged, this, &Form1::ShowChosenCall);
   // A click on the chart picks its frame as the user's own pick in the list
   // does, and the chart marks whichever frame the list holds chosen.
   connect(chart_, &ChannelChart::rowChosen, this, [this](int row) {
     // A followed log's chart goes on past the list's last entry.
-    if (row >= combo1_->count()) return;
-    combo1_->setCurrentIndex(row);
-    emit combo1_->activated(row);
+    if (row >= frameList_->count()) return;
+    frameList_->setCurrentIndex(row);
+    emit frameList_->activated(row);
   });
-  connect(combo1_, &QComboBox::currentIndexChanged, chart_, &ChannelChart::SetMarkedRow);
+  connect(frameList_, &QComboBox::currentIndexChanged, chart_, &ChannelChart::SetMarkedRow);
   WatchChannelButtons();
   connect(chart_, &ChannelChart::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
@@ -128,9 +133,9 @@ void Form1::connectSignals() {
 
 void Form1::Load() {
   InitChannelTable();
-  combo2_->addItems({QStringLiteral("ORVA-1"), QStringLiteral("ORVA-2")});
-  combo2_->setCurrentIndex(0);
-  picture1_->DrawFaceDiagram(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+  designatorBox_->addItems({QStringLiteral("ORVA-1"), QStringLiteral("ORVA-2")});
+  designatorBox_->setCurrentIndex(0);
+  faceDiagram_->DrawFaceDiagram(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
 }
 
 void Form1::InitChannelTable() {
@@ -154,15 +159,13 @@ void Form1::OpenTextFile() {
 
 void Form1::OpenLogFile(const QString& path) {
   if (runInProgress_ || applyingFollow_) return;
-  if (follow_) {
-    StopFollowing();
-    follow_.reset();
-  }
+  StopFollowing();
   InitChannelTable();
-  text3_[1]->setText(path);
+  pathBox_->setText(path);
   if (path.isEmpty()) return;
   latestLog_ = path;
-  menuReload_->setEnabled(true);
+  RememberLogFolder(path);
+  reloadAction_->setEnabled(true);
   DecodeLogFile(path);
 }
 
@@ -178,9 +181,8 @@ void Form1::DecodeLogFile(const QString& path) {
   orva::RunSettings settings;
   settings.designator = Designator().toStdString();
   const std::string native = NativePath(path);
-  station_.reset();
   latestDesignator_ = QString::fromStdString(settings.designator);
-  latestSourceOnly_ = sourceOnly_->isChecked();
+  latestSourceOnly_ = sourceOnlyAction_->isChecked();
   // A named pipe or /dev/zero would hold the window for ever: only a regular
   // file is read, and the run below says what else it is.
   const bool regular = IsRegularFile(native);
@@ -188,17 +190,15 @@ void Form1::DecodeLogFile(const QString& path) {
   // read once; any other designator may be a station, whose run reads the log
   // itself and lists them.
   const bool orvaRun = orva::IsBuiltInOrva(settings.designator);
-  if (regular && !orvaRun && DecodeStationRun(native, settings.designator)) {
-    framesTable_->SetRows({});  // the table is of ORVA's frames
+  if (regular && !orvaRun && DecodeStationRun(native, path, settings.designator)) {
     RefreshPassSummary();
     return;
   }
-  SetStationLayout(false);
-  settings.showAll = check1_->isChecked();
-  settings.writeRaw = writeRawFile_->isChecked();
-  settings.writeTlm = writeTlmFile_->isChecked();
+  settings.showAll = showAllValues_->isChecked();
+  settings.writeRaw = writeRawAction_->isChecked();
+  settings.writeTlm = writeTlmAction_->isChecked();
   settings.regularLogOnly = true;
-  settings.sourceOnly = sourceOnly_->isChecked();
+  settings.sourceOnly = sourceOnlyAction_->isChecked();
 
   WindowRunObserver run(pane_->lineLimit());
   if (regular && orvaRun) run.ListStations();
@@ -207,6 +207,13 @@ void Form1::DecodeLogFile(const QString& path) {
       native, settings, *state_, run, outputFiles_ != nullptr ? *outputFiles_ : orva::DiskFiles());
   if (regular && orvaRun) RefreshStationList(run.stations());
   run.KeepLatestLines();
+  // An unreadable log leaves the frame list, and with it the frames shown,
+  // as they were.
+  if (run.frameListCleared()) {
+    UseSource(std::make_unique<OrvaRunSource>(*state_, run, settings.designator));
+  } else {
+    ShowSourceChannels();
+  }
   // The table first, so that the frame list's first entry selects its row.
   if (result.end != orva::RunEnd::LogUnreadable) framesTable_->SetRows(run.TakeTableRows());
   ApplyRunOutput(run);
@@ -214,34 +221,38 @@ void Form1::DecodeLogFile(const QString& path) {
     chart_->SetPictureSource(QString::fromStdString(settings.designator),
                              QFileInfo(path).fileName());
   }
+  ShowRunEnd(result.end);
+  RefreshPassSummary();
+}
 
-  switch (result.end) {
+void Form1::ShowRunEnd(RunEnd end) {
+  const int channel = source_->FirstChannel();
+  switch (end) {
     case orva::RunEnd::FirstFrame:
       // The chart first: the selection handling lets pending events through
       // (keys in the frame list, a channel button), and whatever they choose
       // must not be drawn over afterwards.
-      ChooseChannel(kRunChannel);
-      combo1_->setCurrentIndex(0);
-      OnCombo1Click();
+      ChooseChannel(channel);
+      frameList_->setCurrentIndex(0);
+      OnFrameChosen();
       break;
     case orva::RunEnd::ShowAllSlot:
       // The frame list is empty: no entry is chosen, and the chart of the
       // listed frames has no rows.
-      text2_->clear();
+      positionBox_->clear();
       frameTime_->clear();
       ShowRecord(0);
-      ChooseChannel(kRunChannel);
+      ChooseChannel(channel);
       break;
     case orva::RunEnd::NoFrames:
       // The records were emptied with the frame list; what the display held
       // belonged to an earlier run.
       ClearDisplay();
-      ChooseChannel(kRunChannel);
+      ChooseChannel(channel);
       break;
     case orva::RunEnd::LogUnreadable:
       break;  // nothing was touched, and the message said why
   }
-  RefreshPassSummary();
 }
 
 // Several runs' lines in one pane read as one log without a line between.
@@ -255,9 +266,9 @@ void Form1::AddRunSeparator(WindowRunObserver& run, const QString& path) const {
 }
 
 void Form1::ClearDisplay() {
-  text2_->clear();
+  positionBox_->clear();
   frameTime_->clear();
-  text3_[0]->clear();
+  reportBox_->clear();
   for (int i = 0; i < orva::kChannelCount; ++i) grid_->SetValue(i, QString());
 }
 
@@ -266,11 +277,9 @@ void Form1::ApplyRunOutput(const WindowRunObserver& run) {
   // was accepted; an unreadable log leaves the display as it was.
   if (run.frameListCleared()) {
     ShowSatelliteLabel(run.satelliteLabel().value_or(QString()));
-    combo1_->clear();
-    stamps_ = run.stamps();
-    segments_ = ReceptionSegments(stamps_, Designator().toStdString());
+    frameList_->clear();
   }
-  combo1_->addItems(run.frames());
+  frameList_->addItems(run.frames());
   // A run of as many lines as the pane keeps pushes every older line out;
   // emptying the pane first gives the same text without trimming a full pane
   // line by line, which would cost seconds and a second pane's memory.
@@ -291,55 +300,73 @@ void Form1::ApplyRunOutput(const WindowRunObserver& run) {
   }
 }
 
-void Form1::OnCombo1Click() {
-  const int p = combo1_->currentIndex();
+void Form1::UseSource(std::unique_ptr<FrameSource> source) {
+  source_ = std::move(source);
+  connect(source_.get(), &FrameSource::arrived, this, &Form1::ApplyLiveArrivals);
+  connect(source_.get(), &FrameSource::ended, this, &Form1::StopFollowing);
+  ShowSourceChannels();
+}
+
+void Form1::ShowSourceChannels() {
+  faceDiagram_->setVisible(source_->ShowsFaceDiagram());
+  // A source with a view of its own hides the grid, which goes on holding its
+  // channels for the chart and the keys.
+  const bool ownView = source_->ShowsOwnChannelView();
+  stationView_->setVisible(ownView);
+  if (ownView) stationView_->SetChannels(*source_);
+  for (int i = 0; i < orva::kChannelCount; ++i) {
+    const ChannelCaption caption = source_->Caption(i);
+    const ChannelRow& row = grid_->row(i);
+    row.option->setEnabled(caption.used);
+    row.option->setVisible(!ownView);
+    row.name->setVisible(!ownView);
+    row.value->setVisible(!ownView);
+    row.unit->setVisible(!ownView);
+    // A value shown under other captions belongs to other channels.
+    if (row.name->text() == caption.name && row.unit->text() == caption.unit) continue;
+    grid_->SetCaptions(i, caption.name, caption.unit);
+    grid_->SetValue(i, QString());
+  }
+}
+
+void Form1::OnFrameChosen() {
+  const int p = frameList_->currentIndex();
   if (p < 0) return;
-  text2_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(combo1_->count()));
-  ShowFrameTime(combo1_->itemText(p).toInt());
-  ShowRecord(combo1_->itemText(p).toInt());
+  positionBox_->setText(QStringLiteral("#%1/%2").arg(p + 1).arg(frameList_->count()));
+  ShowFrameTime(frameList_->itemText(p).toInt());
+  ShowRecord(frameList_->itemText(p).toInt());
   QCoreApplication::processEvents();
   // The events let through may have moved the list without a pick of the
   // user's (the list's own keys do pick); the display follows the list.
-  const int now = combo1_->currentIndex();
+  const int now = frameList_->currentIndex();
   if (now != p && now >= 0) {
-    text2_->setText(QStringLiteral("#%1/%2").arg(now + 1).arg(combo1_->count()));
-    ShowFrameTime(combo1_->itemText(now).toInt());
-    ShowRecord(combo1_->itemText(now).toInt());
+    positionBox_->setText(QStringLiteral("#%1/%2").arg(now + 1).arg(frameList_->count()));
+    ShowFrameTime(frameList_->itemText(now).toInt());
+    ShowRecord(frameList_->itemText(now).toInt());
   }
 }
 
 void Form1::ShowFrameTime(int slot) {
   QString text;
-  if (slot >= 1 && std::size_t(slot) <= stamps_.size()) {
-    if (const auto& time = stamps_[std::size_t(slot - 1)].time) {
-      text = ClockText(double(time->seconds), true) + QStringLiteral(" UTC");
-    }
+  if (const FrameStamp* stamp = source_->Stamp(slot); stamp != nullptr && stamp->time) {
+    text = ClockText(double(stamp->time->seconds), true) + QStringLiteral(" UTC");
   }
   frameTime_->setText(text);
   frameTime_->setAccessibleName(SpokenWithText(u"Receive time of the frame shown", text));
 }
 
 void Form1::ShowRecord(int slot) {
-  if (station_) {
-    ShowStationRecord(slot);
-    return;
-  }
-  if (slot < 0 || slot >= orva::kSlotCount) return;
-  const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
-  const QString decimalPoint = QLocale().decimalPoint();
-  // A channel that no report of the run wrote into the slot has no value: its
-  // box stays empty rather than showing a 0 that was never measured.
+  const std::optional<ShownFrame> frame = source_->Frame(slot);
+  if (!frame) return;
   for (int i = 0; i < orva::kChannelCount; ++i) {
-    const auto channel = static_cast<std::size_t>(i);
-    grid_->SetValue(i, record.written.test(channel)
-                           ? DisplayValue(record.Values[channel], decimalPoint)
-                           : QString());
+    grid_->SetValue(i, frame->values[static_cast<std::size_t>(i)]);
   }
-  text3_[0]->setText(CutToLength(LogText(record.Report), text3_[0]->maxLength()));
-  text3_[0]->setCursorPosition(0);
+  stationView_->SetFrame(*frame);
+  reportBox_->setText(CutToLength(frame->report, reportBox_->maxLength()));
+  reportBox_->setCursorPosition(0);
 }
 
-void Form1::OnOption1Click(int channel) {
+void Form1::OnChannelChosen(int channel) {
   grid_->Highlight(channel);
   ShowChannelHistory(channel);
 }
@@ -348,35 +375,26 @@ void Form1::OnOption1Click(int channel) {
 // box is yellow: the grid never names another channel than the chart.
 void Form1::ChooseChannel(int channel) {
   grid_->row(channel).option->setChecked(true);
-  OnOption1Click(channel);
+  OnChannelChosen(channel);
 }
 
 void Form1::ShowChannelHistory(int channel) {
-  if (station_) {
-    ShowStationHistory(channel);
-    return;
-  }
-  const orva::ChannelInfo& info = orva::Channels().at(static_cast<std::size_t>(channel));
-  frame1_->setTitle(QStringLiteral(" Channel #%1   %2   Unit: %3 ")
-                        .arg(channel)
-                        .arg(QString::fromStdString(info.Name), QString::fromStdString(info.Unit)));
-  frame1_->setAccessibleName(SpokenWithText(kChannelHistoryName, frame1_->title()));
-  if (follow_) {
-    ShowFollowedHistory(channel);
-    return;
-  }
-
-  chart_->SetRows(HistoryRows(channel), channel);
-  chart_->SetMarkedRow(combo1_->currentIndex());
+  const ChannelCaption caption = source_->Caption(channel);
+  historyFrame_->setTitle(
+      QStringLiteral(" Channel #%1   %2   Unit: %3 ").arg(channel).arg(caption.name, caption.unit));
+  historyFrame_->setAccessibleName(SpokenWithText(kChannelHistoryName, historyFrame_->title()));
+  chart_->SetRows(source_->HistoryRows(channel), channel, caption.name, caption.unit);
+  chart_->SetMarkedRow(frameList_->currentIndex());
+  stationView_->SetChosen(channel);
 }
 
-void Form1::OnCombo2Change(const QString& text) {
+void Form1::OnDesignatorEdited(const QString& text) {
   ShowSatelliteLabel(text);
 }
 
 void Form1::ShowSatelliteLabel(const QString& text) {
-  label3_->setText(text);
-  label3_->setAccessibleName(SpokenWithText(kSatelliteLabelName, text));
+  satelliteLabel_->setText(text);
+  satelliteLabel_->setAccessibleName(SpokenWithText(kSatelliteLabelName, text));
 }
 
 void Form1::ChooseAppearance(QAction* item) {
@@ -388,19 +406,19 @@ void Form1::ChooseAppearance(QAction* item) {
 // The position box is drawn in the desktop's button colours, which change
 // with the appearance; the other boxes keep colours of their own.
 void Form1::FollowPalette() {
-  QPalette colours = text2_->palette();
+  QPalette colours = positionBox_->palette();
   colours.setColor(QPalette::Base, palette().color(QPalette::Button));
   colours.setColor(QPalette::Window, palette().color(QPalette::Button));
   colours.setColor(QPalette::Text, palette().color(QPalette::ButtonText));
   colours.setColor(QPalette::WindowText, palette().color(QPalette::ButtonText));
-  text2_->setPalette(colours);
+  positionBox_->setPalette(colours);
 }
 
 void Form1::ExitProgram() {
   exiting_ = true;
   // The side files of a followed log are completed, as when --follow stops.
   // At once, also amid a step that shows new frames: there is no later.
-  if (follow_) follow_->Stop();
+  source_->Stop();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
 }

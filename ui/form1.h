@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "decoder/decode_run.h"
 #include "decoder/record_store.h"
-#include "station/frame_continuity.h"
 
 class QAction;
 class QActionGroup;
@@ -28,12 +28,10 @@ class QPushButton;
 namespace orva {
 
 class ChannelChart;
-struct ChartRow;
 class StationList;
 class StationView;
-struct StationLogResult;
 class FaceDiagram;
-class FollowSession;
+class FrameSource;
 class FramesTableWindow;
 class PassSummaryDialog;
 class MessagePane;
@@ -46,7 +44,8 @@ class WindowRunObserver;
 // (Combo1, Text2, ...), ShowRecord, ShowChannelHistory, Load, InitChannelTable
 // and DecodeLogFile are fixed names and keep their form, as do buildLayout()
 // and connectSignals(), the one place the parts are laid out and the one place
-// they are wired (README, Contributing).
+// they are wired (README, Contributing). The members holding the controls are
+// named for what they hold; each one's objectName is given where it is built.
 class Form1 : public QMainWindow {
   Q_OBJECT
 
@@ -57,7 +56,11 @@ class Form1 : public QMainWindow {
   explicit Form1(QWidget* parent = nullptr);
   ~Form1() override;
 
-  void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+  // Both for "Open Text File" and for "Follow Log…".
+  void SetFileChooser(FileChooser chooser) {
+    chooseFollowed_ = chooser;
+    chooseFile_ = std::move(chooser);
+  }
   // Where runs write their side files (not owned); null for the disk. Tests put
   // failing files here: they run as root, so permissions cannot stop a write.
   void SetOutputFiles(OutputFileFactory* files) { outputFiles_ = files; }
@@ -97,32 +100,31 @@ class Form1 : public QMainWindow {
 
   void InitChannelTable();
   void DecodeLogFile(const QString& path);
-  void ApplyRunOutput(const WindowRunObserver& run);
-  QString Designator() const;
   // A designator that is a station with telemetry in the log: its channels
   // take the grid and the chart. False when the log holds none of its
   // reports (ORVA's run follows). The designator list is refreshed either way.
-  bool DecodeStationRun(const std::string& path, const std::string& designator);
+  bool DecodeStationRun(const std::string& path, const QString& shownPath,
+                        const std::string& designator);
+  // What a run ended with, shown: the first frame, the gathered frame or none.
+  void ShowRunEnd(RunEnd end);
+  void ApplyRunOutput(const WindowRunObserver& run);
+  QString Designator() const;
   void RefreshStationList(const StationList& stations);
+  // The frames shown from now on, and the grid's captions for their channels.
+  void UseSource(std::unique_ptr<FrameSource> source);
+  void ShowSourceChannels();
   // The field, as narrow as "ORVA-1" needs, shows a chosen station's call
   // whole; its list entry shows the report count beside it.
   void ShowChosenCall(int entry);
-  void SetStationLayout(bool station);
-  void ShowStationRecord(int slot);
-  void ShowStationHistory(int channel);
-  void StationChannelName(int channel, QString& name, QString& unit) const;
-  QList<ChartRow> StationHistoryRows(int channel) const;
-  // The channel's rows over the frame list, for the chart.
-  QList<ChartRow> HistoryRows(int channel) const;
   void WatchChannelButtons();
   // Adds the channel to the chart beside the charted ones, or takes it away.
   void ToggleChartChannel(int channel);
-  void OnCombo1Click();
+  void OnFrameChosen();
   void ShowFrameTime(int slot);
-  void OnOption1Click(int channel);
+  void OnChannelChosen(int channel);
   void ChooseChannel(int channel);
   void AddRunSeparator(WindowRunObserver& run, const QString& path) const;
-  void OnCombo2Change(const QString& text);
+  void OnDesignatorEdited(const QString& text);
   void ShowSatelliteLabel(const QString& text);
   void ExitProgram();
   void ChooseAppearance(QAction* item);
@@ -139,11 +141,12 @@ class Form1 : public QMainWindow {
   void ConnectFollow();
   void FollowLogFile();
   void FollowLog(const QString& path);
-  void ApplyFollowOutput();
-  void ShowFollowStatus();
-  // keepView: new frames of the charted channel leave a zoomed view as it is.
-  void ShowFollowedHistory(int channel, bool newFrames = false);
-  QList<ChartRow> FollowedRows(int channel) const;
+  // What a live source received, shown.
+  void ApplyLiveArrivals();
+  void ShowLiveStatus();
+  // The chart of the charted channels again with the frames that arrived;
+  // a zoomed view is left as it is.
+  void ChartArrivals(int channel);
   void StopFollowing();
 
   // What screen readers call the satellite label and the chart's frame.
@@ -151,65 +154,57 @@ class Form1 : public QMainWindow {
   static constexpr QStringView kChannelHistoryName = u"Channel history";
 
   std::unique_ptr<orva::DecoderState> state_;
-  // The latest run's station, when it was not ORVA's; null otherwise.
-  std::unique_ptr<StationLogResult> station_;
+  // What the display shows the frames of: the latest run or followed log.
+  std::unique_ptr<FrameSource> source_;
   FileChooser chooseFile_;
+  FileChooser chooseFollowed_;
   OutputFileFactory* outputFiles_ = nullptr;
   bool runInProgress_ = false;
   QString latestLog_;  // the log of the latest run, for "Reload"
-  // Of the latest run's listed frame n, entry n - 1: its reception, and the
-  // stretch of unbroken reception it belongs to.
-  std::vector<FrameStamp> stamps_;
-  std::vector<int> segments_;
   bool placed_ = false;
 
-  QMenu* mnuFile_ = nullptr;
-  QMenu* mnuSettings_ = nullptr;
-  QAction* menuTextFileOpen_ = nullptr;
-  QAction* menuReload_ = nullptr;
-  QAction* menuFileExit_ = nullptr;
-  QAction* sourceOnly_ = nullptr;
-  QMenu* mnuAppearance_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* settingsMenu_ = nullptr;
+  QAction* openAction_ = nullptr;
+  QAction* reloadAction_ = nullptr;
+  QAction* exitAction_ = nullptr;
+  QAction* sourceOnlyAction_ = nullptr;
+  QMenu* appearanceMenu_ = nullptr;
   QActionGroup* appearanceGroup_ = nullptr;
-  QAction* writeRawFile_ = nullptr;
-  QAction* writeTlmFile_ = nullptr;
-  QAction* mnuInfo_ = nullptr;
-  QAction* menuFollowLog_ = nullptr;
-  QAction* menuStopFollow_ = nullptr;
-  QMenu* mnuView_ = nullptr;
-  QAction* viewFramesTable_ = nullptr;
-  QAction* viewPassSummary_ = nullptr;
+  QAction* writeRawAction_ = nullptr;
+  QAction* writeTlmAction_ = nullptr;
+  QAction* infoAction_ = nullptr;
+  QAction* followAction_ = nullptr;
+  QAction* stopFollowAction_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  QAction* framesTableAction_ = nullptr;
+  QAction* passSummaryAction_ = nullptr;
 
-  QFrame* line1_ = nullptr;
-  QFrame* line2_ = nullptr;
-  QLineEdit* text3_[2] = {};
-  QComboBox* combo2_ = nullptr;
-  QComboBox* combo1_ = nullptr;
-  QLineEdit* text2_ = nullptr;
+  QFrame* topLine_ = nullptr;
+  QFrame* topRowLine_ = nullptr;
+  QLineEdit* reportBox_ = nullptr;  // the report of the frame shown
+  QLineEdit* pathBox_ = nullptr;    // the latest log, or the follow status
+  QComboBox* designatorBox_ = nullptr;
+  QComboBox* frameList_ = nullptr;
+  QLineEdit* positionBox_ = nullptr;
   QLabel* frameTime_ = nullptr;  // the receive time of the frame shown
-  QGroupBox* frame2_ = nullptr;
-  QGroupBox* frame1_ = nullptr;
+  QGroupBox* telemetryFrame_ = nullptr;
+  QGroupBox* historyFrame_ = nullptr;
   std::unique_ptr<ValueGrid> grid_;
-  // A station's channels, in the grid's place during its runs.
+  // A source's channels of its own, in the grid's place while it is shown.
   StationView* stationView_ = nullptr;
-  QLabel* label3_ = nullptr;
-  FaceDiagram* picture1_ = nullptr;
+  QLabel* satelliteLabel_ = nullptr;
+  FaceDiagram* faceDiagram_ = nullptr;
   ChannelChart* chart_ = nullptr;
   MessagePane* pane_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QPushButton* commandExit_ = nullptr;
+  QCheckBox* showAllValues_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
   FramesTableWindow* framesTable_ = nullptr;
   PassSummaryDialog* passSummary_ = nullptr;
   // What the latest run looked for, for its pass summary.
   QString latestDesignator_;
   bool latestSourceOnly_ = false;
   bool exiting_ = false;
-  // The followed log, also after Stop until the next log is opened: the
-  // chart then draws from the frames table, which goes on past the list.
-  std::unique_ptr<FollowSession> follow_;
-  QString followedName_;
-  long long followedFrames_ = 0;
-  bool toldBeyondList_ = false;
   bool applyingFollow_ = false;  // windows closing now are not the user's choice to keep
 };
 

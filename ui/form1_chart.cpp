@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolTip>
@@ -14,7 +13,7 @@
 #include "channel_chart.h"
 #include "decoder/channel_table.h"
 #include "form1.h"
-#include "text_decoding.h"
+#include "frame_source.h"
 #include "value_grid.h"
 
 namespace orva {
@@ -109,54 +108,15 @@ void Form1::ToggleChartChannel(int channel) {
     chart_->RemoveChannel(channel);
     return;
   }
-  QString name;
-  QString unit;
-  QList<ChartRow> rows;
-  if (station_) {
-    StationChannelName(channel, name, unit);
-    rows = StationHistoryRows(channel);
-  } else {
-    const ChannelInfo& info = Channels().at(static_cast<std::size_t>(channel));
-    name = QString::fromStdString(TrimmedName(info));
-    unit = QString::fromStdString(info.Unit);
-    // A followed log is charted from its frames table, beyond the list.
-    rows = follow_ ? FollowedRows(channel) : HistoryRows(channel);
-  }
-  if (!chart_->AddChannel(std::move(rows), channel, name, unit)) {
+  const ChannelCaption caption = source_->Caption(channel);
+  if (!chart_->AddChannel(source_->HistoryRows(channel), channel, caption.name.trimmed(),
+                          caption.unit)) {
     const QStringList units = chart_->units();
     QToolTip::showText(
         button->mapToGlobal(QPoint(button->width() / 2, button->height())),
         tr("At most two units at once: the chart shows %1 and %2").arg(units.at(0), units.at(1)),
         button);
   }
-}
-
-QList<ChartRow> Form1::HistoryRows(int channel) const {
-  const int n = combo1_->count();
-  const QString decimalPoint = QLocale().decimalPoint();
-  QList<ChartRow> rows;
-  rows.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    ChartRow row;
-    row.frame = combo1_->itemText(i);
-    const int slot = row.frame.toInt();
-    if (slot >= 0 && slot < orva::kSlotCount) {
-      const orva::TelemetryRecord& record = state_->Records[static_cast<std::size_t>(slot)];
-      row.value = record.Values[static_cast<std::size_t>(channel)];
-      // A frame whose report did not carry the channel has no point.
-      row.present = record.written.test(static_cast<std::size_t>(channel));
-      if (slot >= 1 && std::size_t(slot) <= stamps_.size()) {
-        const FrameStamp& stamp = stamps_[std::size_t(slot - 1)];
-        row.segment = segments_[std::size_t(slot - 1)];
-        if (stamp.time) row.time = double(stamp.time->seconds) + stamp.time->nanos * 1e-9;
-      }
-    } else {
-      row.present = false;
-    }
-    if (row.present) row.data = DisplayValue(row.value, decimalPoint);
-    rows.append(std::move(row));
-  }
-  return rows;
 }
 
 }  // namespace orva

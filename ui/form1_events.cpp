@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "follow_session.h"
 #include "form1.h"
+#include "frame_source.h"
 #include "window_placement.h"
 
 namespace orva {
@@ -51,7 +51,7 @@ bool IsAccessKey(const QKeyEvent* key) {
 void Form1::closeEvent(QCloseEvent* event) {
   exiting_ = true;
   // At once, also amid a step that shows new frames: there is no later.
-  if (follow_) follow_->Stop();
+  source_->Stop();
   event->accept();
   QApplication::closeAllWindows();
   QCoreApplication::quit();
@@ -63,7 +63,8 @@ void Form1::showEvent(QShowEvent* event) {
   placed_ = true;
   PlaceOnScreen(this);
   // The frames table opens again when it was open at the end of the last run.
-  if (viewFramesTable_->isChecked()) QTimer::singleShot(0, this, [this] { ShowFramesTable(true); });
+  if (framesTableAction_->isChecked())
+    QTimer::singleShot(0, this, [this] { ShowFramesTable(true); });
   // The window manager frames the window after it is shown; the title bar and
   // the menu bar must then still lie on the screen.
   QTimer::singleShot(0, this, [this] { PlaceOnScreen(this); });
@@ -99,7 +100,7 @@ void Form1::OpenDroppedLog(const QString& path) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != combo2_->lineEdit()) return QMainWindow::eventFilter(watched, event);
+  if (watched != designatorBox_->lineEdit()) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress:
       return IsAccessKey(static_cast<QKeyEvent*>(event));

@@ -22,10 +22,10 @@
 #include "form1.h"
 #include "frame_list.h"
 #include "growing_area.h"
-#include "info/fonts.h"
-#include "info/twips.h"
 #include "message_pane.h"
 #include "station_view.h"
+#include "style/fonts.h"
+#include "style/twips.h"
 #include "value_box.h"
 #include "value_grid.h"
 #include "vb_color.h"
@@ -118,66 +118,69 @@ void Form1::buildLayout() {
 
   const QPalette desktop = palette();
 
-  line1_ = MakeLine(inner, "Line1", 0, 0, 10560);
-  inner->Follow(line1_, line1_->geometry(), {0, 1, 0, 0});
+  topLine_ = MakeLine(inner, "Line1", 0, 0, 10560);
+  inner->Follow(topLine_, topLine_->geometry(), {0, 1, 0, 0});
 
-  text3_[0] = MakeReadOnlyBox(new QLineEdit(inner), "Text3_0", TwipsRect(120, 120, 6015, 285), true,
-                              QStringLiteral("Report of the frame shown"));
-  text3_[0]->setFont(MsSansSerif(8.25, true));
+  reportBox_ = MakeReadOnlyBox(new QLineEdit(inner), "Text3_0", TwipsRect(120, 120, 6015, 285),
+                               true, QStringLiteral("Report of the frame shown"));
+  reportBox_->setFont(MsSansSerif(8.25, true));
   // Where a background is fixed, so is the text's colour, and the other way
   // round: every text stays readable under a dark desktop palette too.
-  SetColours(text3_[0], FromBgr(kScrollBarGrey), FromBgr(kBlack));
+  SetColours(reportBox_, FromBgr(kScrollBarGrey), FromBgr(kBlack));
 
-  combo2_ = Place(new QComboBox(inner), "Combo2", TwipsRect(6360, 120, 1095, 315));
+  designatorBox_ = Place(new QComboBox(inner), "Combo2", TwipsRect(6360, 120, 1095, 315));
   // The field fits "ORVA-1" under every style; what the user types scrolls.
-  combo2_->setLineEdit(new ValueBox(combo2_, ValueBox::Overflow::Scroll));
-  combo2_->setInsertPolicy(QComboBox::NoInsert);
+  designatorBox_->setLineEdit(new ValueBox(designatorBox_, ValueBox::Overflow::Scroll));
+  designatorBox_->setInsertPolicy(QComboBox::NoInsert);
   // Without a completer the field never completes what the user types, and
   // Enter matches a list entry only with the exact case: the designator test
   // is case-sensitive.
-  combo2_->setCompleter(nullptr);
-  combo2_->setEditText(QStringLiteral("Combo2"));
-  combo2_->setAccessibleName(QStringLiteral("Satellite"));
-  combo2_->lineEdit()->setAccessibleName(QStringLiteral("Satellite"));
+  designatorBox_->setCompleter(nullptr);
+  designatorBox_->setEditText(QStringLiteral("Combo2"));
+  designatorBox_->setAccessibleName(QStringLiteral("Satellite"));
+  designatorBox_->lineEdit()->setAccessibleName(QStringLiteral("Satellite"));
 
-  combo1_ = Place(new FrameList(inner), "Combo1", TwipsRect(7560, 120, 1095, 315));
-  combo1_->setAccessibleName(QStringLiteral("Frame"));
+  frameList_ = Place(new FrameList(inner), "Combo1", TwipsRect(7560, 120, 1095, 315));
+  frameList_->setAccessibleName(QStringLiteral("Frame"));
 
-  text2_ = MakeReadOnlyBox(new ValueBox(inner), "Text2", TwipsRect(8880, 120, 855, 285), false,
-                           QStringLiteral("Frame position"));
-  SetColours(text2_, desktop.color(QPalette::Button), desktop.color(QPalette::ButtonText));
+  positionBox_ = MakeReadOnlyBox(new ValueBox(inner), "Text2", TwipsRect(8880, 120, 855, 285),
+                                 false, QStringLiteral("Frame position"));
+  SetColours(positionBox_, desktop.color(QPalette::Button), desktop.color(QPalette::ButtonText));
 
-  line2_ = MakeLine(inner, "Line2", 120, 480, 10560);
-  inner->Follow(line2_, line2_->geometry(), {0, 1, 0, 0});
+  topRowLine_ = MakeLine(inner, "Line2", 120, 480, 10560);
+  inner->Follow(topRowLine_, topRowLine_->geometry(), {0, 1, 0, 0});
 
-  frame2_ = Place(new QGroupBox(QStringLiteral("Telemetry"), inner), "Frame2",
-                  TwipsRect(120, 600, 9615, 3855));
-  grid_ = std::make_unique<ValueGrid>(frame2_);
+  telemetryFrame_ = Place(new QGroupBox(QStringLiteral("Telemetry"), inner), "Frame2",
+                          TwipsRect(120, 600, 9615, 3855));
+  grid_ = std::make_unique<ValueGrid>(telemetryFrame_);
   // Below the position box, at the right of the group's title, where nothing
   // else is drawn: the time the shown frame was received.
-  frameTime_ = Place(new QLabel(frame2_), "FrameTime", QRect(409, 0, 224, 15));
+  frameTime_ = Place(new QLabel(telemetryFrame_), "FrameTime", QRect(409, 0, 224, 15));
   frameTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   frameTime_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   frameTime_->setAccessibleName(QStringLiteral("Receive time of the frame shown"));
 
   // A station's call is drawn whole, in a smaller font where it must be.
-  label3_ = Place(new FittingLabel(frame2_), "Label3", TwipsRect(120, 3240, 1095, 495));
-  label3_->setFont(MsSansSerif(13.5));
-  SetColours(label3_, FromBgr(kDesignButtonFace), FromBgr(0x800080));
-  label3_->setAutoFillBackground(true);
-  label3_->setAccessibleName(kSatelliteLabelName.toString());
+  satelliteLabel_ =
+      Place(new FittingLabel(telemetryFrame_), "Label3", TwipsRect(120, 3240, 1095, 495));
+  satelliteLabel_->setFont(MsSansSerif(13.5));
+  SetColours(satelliteLabel_, FromBgr(kDesignButtonFace), FromBgr(0x800080));
+  satelliteLabel_->setAutoFillBackground(true);
+  satelliteLabel_->setAccessibleName(kSatelliteLabelName.toString());
 
-  picture1_ = Place(new FaceDiagram(frame2_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
+  faceDiagram_ =
+      Place(new FaceDiagram(telemetryFrame_), "Picture1", TwipsRect(6120, 240, 3316, 3375));
+  faceDiagram_->setAccessibleName(QStringLiteral("Face diagram of the spacecraft"));
   // Above the satellite label, over the grid's and the diagram's room.
-  stationView_ = Place(new StationView(frame2_), "StationView", TwipsRect(120, 240, 9375, 2940));
+  stationView_ =
+      Place(new StationView(telemetryFrame_), "StationView", TwipsRect(120, 240, 9375, 2940));
   stationView_->hide();
-  picture1_->setAccessibleName(QStringLiteral("Face diagram of the spacecraft"));
 
-  frame1_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
-  frame1_->setFont(MsSansSerif(9.75, true));
-  frame1_->setAccessibleName(kChannelHistoryName.toString());
-  inner->Follow(frame1_, frame1_->geometry(), {0, 1, 0, kChartShare});
-  chart_ = Place(new ChannelChart(frame1_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
+  historyFrame_ = Place(new QGroupBox(inner), "Frame1", TwipsRect(120, 4560, 9615, 3975));
+  historyFrame_->setFont(MsSansSerif(9.75, true));
+  historyFrame_->setAccessibleName(kChannelHistoryName.toString());
+  inner->Follow(historyFrame_, historyFrame_->geometry(), {0, 1, 0, kChartShare});
+  chart_ = Place(new ChannelChart(historyFrame_), "MSChart1", TwipsRect(120, 240, 9375, 3615));
   chart_->setFont(MsSansSerif(8.25));
   chart_->setToolTip(QStringLiteral("graphical value"));
   chart_->setAccessibleName(QStringLiteral("Channel history chart"));
@@ -195,19 +198,19 @@ void Form1::buildLayout() {
   pane_->setTabChangesFocus(true);
   SetColours(pane_, FromBgr(0xE0E0E0), FromBgr(kBlack));
 
-  check1_ = Place(new FittingCheckBox(QStringLiteral("show all values"), inner), "Check1",
-                  TwipsRect(8280, 8760, 1455, 195));
-  inner->Follow(check1_, check1_->geometry(), {1, 0, 1, 0});
+  showAllValues_ = Place(new FittingCheckBox(QStringLiteral("show all values"), inner), "Check1",
+                         TwipsRect(8280, 8760, 1455, 195));
+  inner->Follow(showAllValues_, showAllValues_->geometry(), {1, 0, 1, 0});
 
-  commandExit_ = Place(new QPushButton(QStringLiteral("Exit"), inner), "CommandExit",
-                       TwipsRect(8280, 9120, 1455, 495));
-  commandExit_->setFont(MsSansSerif(8.25, true));
-  inner->Follow(commandExit_, commandExit_->geometry(), {1, 0, 1, 0});
+  exitButton_ = Place(new QPushButton(QStringLiteral("Exit"), inner), "CommandExit",
+                      TwipsRect(8280, 9120, 1455, 495));
+  exitButton_->setFont(MsSansSerif(8.25, true));
+  inner->Follow(exitButton_, exitButton_->geometry(), {1, 0, 1, 0});
 
-  text3_[1] = MakeReadOnlyBox(new QLineEdit(inner), "Text3_1", TwipsRect(120, 9240, 7815, 285),
-                              false, QStringLiteral("Log file"));
-  SetColours(text3_[1], FromBgr(kDesignButtonFace), FromBgr(kBlack));
-  inner->Follow(text3_[1], text3_[1]->geometry(), {0, 1, 1, 0});
+  pathBox_ = MakeReadOnlyBox(new QLineEdit(inner), "Text3_1", TwipsRect(120, 9240, 7815, 285),
+                             false, QStringLiteral("Log file"));
+  SetColours(pathBox_, FromBgr(kDesignButtonFace), FromBgr(kBlack));
+  inner->Follow(pathBox_, pathBox_->geometry(), {0, 1, 1, 0});
 
   BuildMenus();
   BuildViewMenu();
@@ -220,13 +223,13 @@ void Form1::buildLayout() {
 // values", Exit. The window opens with the frame list focused.
 void Form1::BuildTabOrder() {
   // The report box can be read and selected from the keyboard too.
-  text3_[0]->setFocusPolicy(Qt::StrongFocus);
-  QList<QWidget*> chain = {text3_[0], combo2_, combo1_};
+  reportBox_->setFocusPolicy(Qt::StrongFocus);
+  QList<QWidget*> chain = {reportBox_, designatorBox_, frameList_};
   for (int i = 0; i < orva::kChannelCount; ++i) chain.append(grid_->row(i).option);
   for (QRadioButton* option : stationView_->buttons()) chain.append(option);
-  chain.append({chart_, pane_, check1_, commandExit_});
+  chain.append({chart_, pane_, showAllValues_, exitButton_});
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
-  combo1_->setFocus();
+  frameList_->setFocus();
 }
 
 QSize Form1::DefaultSize() const {
@@ -239,50 +242,51 @@ void Form1::BuildMenus() {
 
   // The captions keep their words; the menu bar gets the usual access keys
   // and the two commands the platform's standard keys.
-  mnuFile_ = bar->addMenu(QStringLiteral("&File"));
-  mnuFile_->setObjectName(QStringLiteral("MnuFile"));
-  menuTextFileOpen_ = mnuFile_->addAction(QStringLiteral("Open Text File"));
-  menuTextFileOpen_->setObjectName(QStringLiteral("MenuTextFileOpen"));
-  menuTextFileOpen_->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
-  menuReload_ = mnuFile_->addAction(QStringLiteral("Reload"));
-  menuReload_->setObjectName(QStringLiteral("MenuReload"));
+  fileMenu_ = bar->addMenu(QStringLiteral("&File"));
+  fileMenu_->setObjectName(QStringLiteral("MnuFile"));
+  openAction_ = fileMenu_->addAction(QStringLiteral("Open Text File"));
+  openAction_->setObjectName(QStringLiteral("MenuTextFileOpen"));
+  openAction_->setShortcuts(StandardKeys(QKeySequence::Open, Qt::CTRL | Qt::Key_O));
+  reloadAction_ = fileMenu_->addAction(QStringLiteral("Reload"));
+  reloadAction_->setObjectName(QStringLiteral("MenuReload"));
   // F5 everywhere, and the platform's own refresh keys beside it.
   QList<QKeySequence> reloadKeys = StandardKeys(QKeySequence::Refresh, Qt::Key_F5);
   if (!reloadKeys.contains(QKeySequence(Qt::Key_F5))) reloadKeys.prepend(QKeySequence(Qt::Key_F5));
-  menuReload_->setShortcuts(reloadKeys);
-  menuReload_->setEnabled(false);  // until a log has been opened
-  menuFileExit_ = mnuFile_->addAction(QStringLiteral("Exit"));
-  menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
-  menuFileExit_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+  reloadAction_->setShortcuts(reloadKeys);
+  reloadAction_->setEnabled(false);  // until a log has been opened
+  exitAction_ = fileMenu_->addAction(QStringLiteral("Exit"));
+  exitAction_->setObjectName(QStringLiteral("MenuFileExit"));
+  exitAction_->setShortcuts(StandardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
   // Also while the Info dialog has the focus.
-  menuFileExit_->setShortcutContext(Qt::ApplicationShortcut);
+  exitAction_->setShortcutContext(Qt::ApplicationShortcut);
 
-  mnuSettings_ = bar->addMenu(QStringLiteral("&Settings"));
-  mnuSettings_->setObjectName(QStringLiteral("MnuSettings"));
-  writeRawFile_ = mnuSettings_->addAction(QStringLiteral("Write RAW File"));
-  writeRawFile_->setObjectName(QStringLiteral("WriteRAWFile"));
-  writeTlmFile_ = mnuSettings_->addAction(QStringLiteral("Write TLM File"));
-  writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
-  for (QAction* toggle : {writeRawFile_, writeTlmFile_}) {
+  settingsMenu_ = bar->addMenu(QStringLiteral("&Settings"));
+  settingsMenu_->setObjectName(QStringLiteral("MnuSettings"));
+  writeRawAction_ = settingsMenu_->addAction(QStringLiteral("Write RAW File"));
+  writeRawAction_->setObjectName(QStringLiteral("WriteRAWFile"));
+  writeTlmAction_ = settingsMenu_->addAction(QStringLiteral("Write TLM File"));
+  writeTlmAction_->setObjectName(QStringLiteral("WriteTLMFile"));
+  for (QAction* toggle : {writeRawAction_, writeTlmAction_}) {
     toggle->setCheckable(true);
     toggle->setChecked(true);
   }
-  sourceOnly_ = mnuSettings_->addAction(QStringLiteral("Only packets sent by the satellite"));
-  sourceOnly_->setObjectName(QStringLiteral("SourceOnly"));
-  sourceOnly_->setCheckable(true);
-  sourceOnly_->setChecked(false);
+  sourceOnlyAction_ =
+      settingsMenu_->addAction(QStringLiteral("Only packets sent by the satellite"));
+  sourceOnlyAction_->setObjectName(QStringLiteral("SourceOnly"));
+  sourceOnlyAction_->setCheckable(true);
+  sourceOnlyAction_->setChecked(false);
 
   // Light or dark as the desktop is, or as the user wants it whatever the
   // desktop does; kept for the next start.
-  mnuAppearance_ = mnuSettings_->addMenu(QStringLiteral("Appearance"));
-  mnuAppearance_->setObjectName(QStringLiteral("MnuAppearance"));
-  auto* appearances = new QActionGroup(mnuAppearance_);
+  appearanceMenu_ = settingsMenu_->addMenu(QStringLiteral("Appearance"));
+  appearanceMenu_->setObjectName(QStringLiteral("MnuAppearance"));
+  auto* appearances = new QActionGroup(appearanceMenu_);
   const Appearance stored = StoredAppearance();
   for (const auto& [choice, caption, name] :
        {std::tuple{Appearance::System, "System", "AppearanceSystem"},
         std::tuple{Appearance::Light, "Light", "AppearanceLight"},
         std::tuple{Appearance::Dark, "Dark", "AppearanceDark"}}) {
-    QAction* item = mnuAppearance_->addAction(QLatin1StringView(caption));
+    QAction* item = appearanceMenu_->addAction(QLatin1StringView(caption));
     item->setObjectName(QLatin1StringView(name));
     item->setCheckable(true);
     item->setChecked(choice == stored);
@@ -292,8 +296,8 @@ void Form1::BuildMenus() {
   appearanceGroup_ = appearances;
 
   // A menu-bar entry of its own: it acts on a click and opens no drop-down.
-  mnuInfo_ = bar->addAction(QStringLiteral("&Info"));
-  mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
+  infoAction_ = bar->addAction(QStringLiteral("&Info"));
+  infoAction_->setObjectName(QStringLiteral("MnuInfo"));
 }
 
 }  // namespace orva

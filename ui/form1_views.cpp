@@ -28,32 +28,32 @@ const QString kFramesTableShownKey = QStringLiteral("View/framesTable");
 }  // namespace
 
 void Form1::BuildViewMenu() {
-  mnuView_ = new QMenu(QStringLiteral("&View"), this);
-  mnuView_->setObjectName(QStringLiteral("MnuView"));
-  menuBar()->insertMenu(mnuInfo_, mnuView_);
-  viewFramesTable_ = mnuView_->addAction(QStringLiteral("Frames table"));
-  viewFramesTable_->setObjectName(QStringLiteral("ViewFramesTable"));
-  viewFramesTable_->setCheckable(true);
+  viewMenu_ = new QMenu(QStringLiteral("&View"), this);
+  viewMenu_->setObjectName(QStringLiteral("MnuView"));
+  menuBar()->insertMenu(infoAction_, viewMenu_);
+  framesTableAction_ = viewMenu_->addAction(QStringLiteral("Frames table"));
+  framesTableAction_->setObjectName(QStringLiteral("ViewFramesTable"));
+  framesTableAction_->setCheckable(true);
   // Shown again at the next start when it was open at the end of this one.
-  viewFramesTable_->setChecked(ProgramSettings()->value(kFramesTableShownKey, false).toBool());
-  viewPassSummary_ = mnuView_->addAction(QStringLiteral("Pass summary"));
-  viewPassSummary_->setObjectName(QStringLiteral("ViewPassSummary"));
+  framesTableAction_->setChecked(ProgramSettings()->value(kFramesTableShownKey, false).toBool());
+  passSummaryAction_ = viewMenu_->addAction(QStringLiteral("Pass summary"));
+  passSummaryAction_->setObjectName(QStringLiteral("ViewPassSummary"));
   framesTable_ = new FramesTableWindow(this);
 }
 
 void Form1::ConnectViews() {
-  connect(viewFramesTable_, &QAction::toggled, this, &Form1::ShowFramesTable);
+  connect(framesTableAction_, &QAction::toggled, this, &Form1::ShowFramesTable);
   connect(framesTable_, &FramesTableWindow::closed, this, [this] {
-    if (!exiting_) viewFramesTable_->setChecked(false);
+    if (!exiting_) framesTableAction_->setChecked(false);
   });
   connect(framesTable_, &FramesTableWindow::frameChosen, this, &Form1::ChooseTableFrame);
-  connect(combo1_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    framesTable_->SelectFrame(index >= 0 ? combo1_->itemText(index).toLongLong() : -1);
+  connect(frameList_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    framesTable_->SelectFrame(index >= 0 ? frameList_->itemText(index).toLongLong() : -1);
   });
   connect(framesTable_, &FramesTableWindow::saveFailed, this, [this](const QString& message) {
     pane_->AppendColoredText(message, FromBgr(WindowRunObserver::kMessageColour));
   });
-  connect(viewPassSummary_, &QAction::triggered, this, &Form1::ShowPassSummary);
+  connect(passSummaryAction_, &QAction::triggered, this, &Form1::ShowPassSummary);
 }
 
 void Form1::ShowFramesTable(bool shown) {
@@ -70,13 +70,13 @@ void Form1::ShowFramesTable(bool shown) {
 // does. Frames beyond the list's limit have no entry and choose nothing.
 void Form1::ChooseTableFrame(long long frame) {
   int index = static_cast<int>(frame) - 1;
-  if (index < 0 || index >= combo1_->count() ||
-      combo1_->itemText(index) != QString::number(frame)) {
-    index = combo1_->findText(QString::number(frame));
+  if (index < 0 || index >= frameList_->count() ||
+      frameList_->itemText(index) != QString::number(frame)) {
+    index = frameList_->findText(QString::number(frame));
   }
-  if (index < 0 || index == combo1_->currentIndex()) return;
-  combo1_->setCurrentIndex(index);
-  emit combo1_->activated(index);
+  if (index < 0 || index == frameList_->currentIndex()) return;
+  frameList_->setCurrentIndex(index);
+  emit frameList_->activated(index);
 }
 
 void Form1::ShowPassSummary() {

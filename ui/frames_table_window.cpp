@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -17,13 +19,17 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include "decoder/channel_table.h"
+#include "frame_sort_model.h"
 #include "frame_table_model.h"
 #include "program_settings.h"
 #include "text_decoding.h"
+#include "window_placement.h"
 
 namespace orva {
 
@@ -50,7 +56,7 @@ FramesTableWindow::FramesTableWindow(QWidget* parent)
   setWindowTitle(tr("Frames \u2014 ORVA Telemetry Decoder"));
   resize(900, 560);
 
-  sorted_ = new QSortFilterProxyModel(this);
+  sorted_ = new FrameSortModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(FrameTableModel::kSortRole);
   // Sorting by text compares as people read ("ORVA-2" before "ORVA-10").
@@ -110,9 +116,13 @@ FramesTableWindow::FramesTableWindow(QWidget* parent)
   layout->addLayout(buttons);
 
   BuildColumnMenu();
-  connect(
-      view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-      [this](const QPoint& at) { columnMenu_->popup(view_->horizontalHeader()->mapToGlobal(at)); });
+  connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) {
+            menuColumn_ = std::max(0, view_->horizontalHeader()->logicalIndexAt(at));
+            columnMenu_->popup(view_->horizontalHeader()->mapToGlobal(at));
+          });
+  view_->installEventFilter(this);
+  summary_->installEventFilter(this);
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &FramesTableWindow::OnCurrentRowChanged);
   connect(model_, &FrameTableModel::sumsChanged, this, &FramesTableWindow::FillSummary);
@@ -134,6 +144,48 @@ void FramesTableWindow::BuildColumnMenu() {
     view_->setColumnHidden(column, !shown);
     connect(item, &QAction::toggled, this, [this, column](bool on) { ShowColumn(column, on); });
   }
+  // Sorting without a mouse: the same orders a click on the header gives.
+  columnMenu_->addSeparator();
+  for (const auto& [order, caption, name] :
+       {std::tuple{Qt::AscendingOrder, tr("Sort ascending"), "SortAscending"},
+        std::tuple{Qt::DescendingOrder, tr("Sort descending"), "SortDescending"}}) {
+    QAction* item = columnMenu_->addAction(caption);
+    item->setObjectName(QLatin1StringView(name));
+    connect(item, &QAction::triggered, this,
+            [this, order] { view_->sortByColumn(menuColumn_, order); });
+  }
+}
+
+void FramesTableWindow::PopUpColumnMenu() {
+  const QModelIndex current = view_->currentIndex();
+  menuColumn_ = current.isValid() ? current.column() : view_->horizontalHeader()->logicalIndexAt(0);
+  QHeaderView* header = view_->horizontalHeader();
+  const int x = header->sectionViewportPosition(std::max(0, menuColumn_));
+  columnMenu_->popup(header->mapToGlobal(QPoint(std::max(0, x), header->height())));
+}
+
+bool FramesTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && watched == view_ &&
+      static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+    PopUpColumnMenu();
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  // Tab moves from cell to cell; Ctrl+Tab leaves the table, as in every Qt
+  // item view, so that Export all… and the summary can be reached.
+  if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+      (mods & Qt::ControlModifier)) {
+    focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+    return true;
+  }
+  // Shift+F10 opens the header's menu, as the menu key does.
+  if (watched == view_ && key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+    PopUpColumnMenu();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FramesTableWindow::ShowColumn(int column, bool shown) {
@@ -266,6 +318,17 @@ void FramesTableWindow::ExportAll() {
   file.cancelWriting();
   emit saveFailed(
       tr("Cannot write the CSV file %1: %2\n").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// The size it asks for may exceed a small or scaled screen: it shrinks to
+// fit, and again once the window manager's frame is known, so that its title
+// bar and Export all… lie on the screen.
+void FramesTableWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  PlaceOnScreen(this);
+  QTimer::singleShot(0, this, [this] { PlaceOnScreen(this); });
 }
 
 void FramesTableWindow::closeEvent(QCloseEvent* event) {

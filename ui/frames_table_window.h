@@ -62,9 +62,14 @@ class FramesTableWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The keys of the two tables that Qt's item views keep to their cells.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildColumnMenu();
+  // The header's menu at the column of the current cell, for the keyboard.
+  void PopUpColumnMenu();
   void ShowColumn(int column, bool shown);
   void FillSummary();
   void OnCurrentRowChanged();
@@ -75,8 +80,10 @@ class FramesTableWindow : public QWidget {
   QTableWidget* summary_ = nullptr;
   QPushButton* exportAll_ = nullptr;
   QMenu* columnMenu_ = nullptr;
+  int menuColumn_ = 0;  // the column the header's menu was opened at
   SaveChooser chooseSave_;
-  bool selecting_ = false;  // the window, not the user, moves the selection
+  bool selecting_ = false;
+  bool placed_ = false;  // the window, not the user, moves the selection
 };
 
 }  // namespace orva

@@ -18,10 +18,10 @@ const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
 }  // namespace
 
-QString ChooseLogFile(QWidget* parent) {
+QString ChooseLogFile(QWidget* parent, const QString& caption) {
   // Qt's own dialog on every desktop, so that the filters below behave the
   // same everywhere.
-  QFileDialog dialog(parent, QStringLiteral("Open"));
+  QFileDialog dialog(parent, caption);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -46,8 +46,12 @@ QString ChooseLogFile(QWidget* parent) {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return QString();
   QString path = QDir::toNativeSeparators(files.front());
-  settings->setValue(QLatin1StringView(kLastFolderKey), QFileInfo(path).absolutePath());
+  RememberLogFolder(path);
   return path;
+}
+
+void RememberLogFolder(const QString& path) {
+  ProgramSettings()->setValue(QLatin1StringView(kLastFolderKey), QFileInfo(path).absolutePath());
 }
 
 }  // namespace orva

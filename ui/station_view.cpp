@@ -3,11 +3,9 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QRadioButton>
 
-#include "station/station_log.h"
-#include "text_decoding.h"
+#include "frame_source.h"
 #include "value_box.h"
 #include "vb_color.h"
 
@@ -23,10 +21,6 @@ void SetBackground(ValueBox* box, quint32 bgr) {
   palette.setColor(QPalette::Base, FromBgr(bgr));
   palette.setColor(QPalette::Text, Qt::black);
   box->setPalette(palette);
-}
-
-QString OnOff(bool on) {
-  return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 }  // namespace
@@ -78,34 +72,24 @@ StationView::StationView(QWidget* parent) : QWidget(parent) {
   connect(group_, &QButtonGroup::idClicked, this, &StationView::channelChosen);
 }
 
-void StationView::SetChannels(const StationChannels& channels) {
-  title_->setText(LogText(channels.title));
+void StationView::SetChannels(const FrameSource& source) {
+  title_->setText(source.Title());
   title_->setAccessibleName(QStringLiteral("Station title: ") + title_->text());
   for (int i = 0; i < kRows; ++i) {
-    const bool bit = i >= kAnalogChannels;
-    const auto index = static_cast<std::size_t>(bit ? i - kAnalogChannels : i);
-    const QString name = LogText(bit ? channels.bitNames[index] : channels.analogNames[index]);
-    const QString unit = LogText(bit ? channels.bitLabels[index] : channels.analogUnits[index]);
+    const ChannelCaption caption = source.Caption(i);
     const Row& row = rows_[static_cast<std::size_t>(i)];
-    row.option->setText(name);
-    row.unit->setText(unit);
-    const QString spoken = unit.isEmpty() ? name : name + QStringLiteral(", ") + unit;
+    row.option->setText(caption.name);
+    row.unit->setText(caption.unit);
+    const QString spoken =
+        caption.unit.isEmpty() ? caption.name : caption.name + QStringLiteral(", ") + caption.unit;
     row.option->setAccessibleName(spoken);
     row.value->setAccessibleName(spoken);
   }
 }
 
-void StationView::SetFrame(const StationFrame& frame) {
-  const QString decimalPoint = QLocale().decimalPoint();
+void StationView::SetFrame(const ShownFrame& frame) {
   for (int i = 0; i < kRows; ++i) {
-    QString text;
-    if (i < kAnalogChannels) {
-      if (const auto& v = frame.values[static_cast<std::size_t>(i)]) {
-        text = DisplayValue(*v, decimalPoint);
-      }
-    } else if (const auto& b = frame.bits[static_cast<std::size_t>(i - kAnalogChannels)]) {
-      text = OnOff(*b);
-    }
+    const QString& text = frame.values[static_cast<std::size_t>(i)];
     ValueBox* box = rows_[static_cast<std::size_t>(i)].value;
     box->setText(text);
     box->setToolTip(text);

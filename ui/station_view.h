@@ -12,8 +12,8 @@ class QRadioButton;
 
 namespace orva {
 
-struct StationChannels;
-struct StationFrame;
+class FrameSource;
+struct ShownFrame;
 class ValueBox;
 
 // A station's own channels, in place of ORVA's twenty-row grid: its title
@@ -27,9 +27,11 @@ class StationView : public QWidget {
  public:
   explicit StationView(QWidget* parent);
 
-  void SetChannels(const StationChannels& channels);
+  // The source's title and the names and units of its first thirteen
+  // channels: the analog ones, then the bits.
+  void SetChannels(const FrameSource& source);
   // The frame's values; an empty box for a channel its report did not carry.
-  void SetFrame(const StationFrame& frame);
+  void SetFrame(const ShownFrame& frame);
   // The charted channel: its button checked, its value light yellow.
   void SetChosen(int channel);
 

@@ -7,7 +7,7 @@
 #include <QStyleOptionFrame>
 #include <cmath>
 
-#include "info/fonts.h"
+#include "style/fonts.h"
 
 namespace orva {
 

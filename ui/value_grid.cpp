@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "info/twips.h"
+#include "style/twips.h"
 #include "value_box.h"
 #include "vb_color.h"
 

@@ -349,7 +349,7 @@ class ChartInteractionTest : public QObject {
                                    "frames 1\u20135"));
     QVERIFY(QString::fromUtf8(drawing).contains(QStringLiteral("<title>") + title));
     QCOMPARE(w_->chart()->ProposedFileName(QStringLiteral("png")),
-             QStringLiteral("ORVA-1_Laser-Volts-V_laser.txt_frames-1-5.png"));
+             QStringLiteral("ORVA-1_Laser-Volts-V_laser_frames-1-5.png"));
     // Zoomed in, the title names the frames in view.
     w_->chart()->ShowRowRange({2, 4});
     QVERIFY(w_->chart()->PictureTitle().endsWith(QStringLiteral("frames 2\u20134")));

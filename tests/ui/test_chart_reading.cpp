@@ -134,6 +134,8 @@ class ChartReadingTest : public QObject {
                       Qt::LeftButton);
     QCOMPARE(w.chart()->rowCount(), 8);
     QCOMPARE(w.chart()->emptyText(), QStringLiteral("No frame of this log carried BUS Volts"));
+    // A screen reader hears it too.
+    QCOMPARE(w.chart()->accessibleDescription(), w.chart()->emptyText());
     // The words are in the drawing, where the empty grid was.
     const QString svg = dir_->filePath(QStringLiteral("empty.svg"));
     w.chart()->SetSaveChooser([&](QWidget*, const QString&, const QString&) { return svg; });

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 
+#include "info/info_dialog.h"
 #include "ui/appearance.h"
 #include "ui/dark_palette.h"
 #include "window_test_support.h"
@@ -169,8 +170,21 @@ class ContrastTest : public QObject {
     w.open(dir.filePath(QStringLiteral("missing.txt")));
     w.find<QRadioButton>(QStringLiteral("Option1_5"))->click();
 
-    const QList<Pair> pairs = TextPairs(*w.window);
+    QList<Pair> pairs = TextPairs(*w.window);
     QVERIFY(pairs.size() > 80);
+    // The Info dialog's links, in the palette's link colour.
+    w.action(QStringLiteral("MnuInfo"))->trigger();
+    orva::InfoDialog* info = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<orva::InfoDialog*>(top)) info = dialog;
+    }
+    QVERIFY(info != nullptr);
+    for (const char* name : {"Label4", "Label5"}) {
+      auto* link = info->findChild<QLabel*>(QLatin1StringView(name));
+      QVERIFY(link != nullptr);
+      pairs.append(
+          {QLatin1StringView(name), link->palette().color(link->foregroundRole()), Behind(link)});
+    }
     for (const Pair& pair : pairs) {
       const double ratio = Contrast(pair.text, pair.back);
       QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")

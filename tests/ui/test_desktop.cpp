@@ -385,6 +385,25 @@ class DesktopTest : public QObject {
     QVERIFY(allFiles.contains(QStringLiteral("pass.txt")));
   }
 
+  // A log given on the command line (or dropped) is where the next dialog
+  // opens; the dialog of "Follow Log…" is titled after its command.
+  void dialogOpensWhereTheLatestLogIs() {
+    const QString folder = dir_->filePath(QStringLiteral("given"));
+    QVERIFY(QDir().mkpath(folder));
+    orva::Form1 window;
+    window.OpenLogFile(WriteFile(folder + QStringLiteral("/pass.txt"), FrameLines(2)));
+    QString openedIn;
+    QString title;
+    WhenDialogOpens([&](QFileDialog* dialog) {
+      openedIn = dialog->directory().absolutePath();
+      title = dialog->windowTitle();
+      dialog->reject();
+    });
+    window.findChild<QAction*>(QStringLiteral("MenuFollowLog"))->trigger();
+    QCOMPARE(openedIn, QDir(folder).absolutePath());
+    QCOMPARE(title, QStringLiteral("Follow Log"));
+  }
+
   void placement_data() {
     QTest::addColumn<QSize>("frame");
     QTest::addColumn<QRect>("available");

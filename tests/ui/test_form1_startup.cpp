@@ -17,12 +17,11 @@
 #include <QTest>
 
 #include "info/info_dialog.h"
+#include "style/twips.h"
 #include "ui/window_placement.h"
 #include "window_test_support.h"
 
 using namespace orva::testing;
-
-Q_DECLARE_METATYPE(QRect)
 
 class Form1StartupTest : public QObject {
   Q_OBJECT
@@ -161,46 +160,54 @@ class Form1StartupTest : public QObject {
     QVERIFY(available.contains(w.window->frameGeometry()));
   }
 
-  void controlsSitWhereTheTablesPutThem_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    auto row = [](const char* name, int l, int t, int w, int h) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h);
+  // Every control at its place in the layout: the layout's twips, what they
+  // become at 96 DPI (15 twips a pixel, a position between two pixels to the
+  // nearer one), and the control's geometry.
+  void controlsSitWhereTheLayoutPutsThem() {
+    struct Placed {
+      const char* name;
+      QRect twips;
+      QRect pixels;
     };
-    row("Text3_0", 8, 8, 401, 19);
-    row("Combo2", 424, 8, 73, 21);
-    row("Combo1", 504, 8, 73, 21);
-    row("Text2", 592, 8, 57, 19);
-    row("Frame2", 8, 40, 641, 257);
-    row("Frame1", 8, 304, 641, 265);
-    row("RichTextBox1", 8, 576, 521, 33);
-    row("Check1", 552, 584, 97, 13);
-    row("CommandExit", 552, 608, 97, 33);
-    row("Text3_1", 8, 616, 521, 19);
-    row("Label3", 8, 216, 73, 33);
-    row("Picture1", 408, 16, 221, 225);
-    row("MSChart1", 8, 16, 625, 241);
-    row("Option1_0", 8, 24, 17, 17);
-    row("Label1_0", 32, 24, 73, 17);
-    row("Text1_0", 112, 24, 49, 19);
-    row("Label2_0", 168, 24, 25, 17);
-    row("Text1_6", 112, 120, 49, 19);
-    row("Option1_7", 208, 24, 17, 17);
-    row("Label1_7", 232, 24, 73, 17);
-    row("Text1_7", 312, 24, 49, 19);
-    row("Label2_7", 368, 24, 25, 17);
-    row("Text1_12", 312, 104, 49, 19);
-    row("Text1_13", 312, 160, 49, 19);
-    row("Text1_16", 312, 208, 49, 19);
-    row("Text1_17", 112, 160, 49, 19);
-    row("Text1_19", 112, 192, 49, 19);
-  }
-
-  void controlsSitWhereTheTablesPutThem() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
+    const Placed layout[] = {
+        {"Text3_0", {120, 120, 6015, 285}, {8, 8, 401, 19}},
+        {"Combo2", {6360, 120, 1095, 315}, {424, 8, 73, 21}},
+        {"Combo1", {7560, 120, 1095, 315}, {504, 8, 73, 21}},
+        {"Text2", {8880, 120, 855, 285}, {592, 8, 57, 19}},
+        {"Frame2", {120, 600, 9615, 3855}, {8, 40, 641, 257}},
+        {"Frame1", {120, 4560, 9615, 3975}, {8, 304, 641, 265}},
+        {"RichTextBox1", {120, 8640, 7815, 495}, {8, 576, 521, 33}},
+        {"Check1", {8280, 8760, 1455, 195}, {552, 584, 97, 13}},
+        {"CommandExit", {8280, 9120, 1455, 495}, {552, 608, 97, 33}},
+        {"Text3_1", {120, 9240, 7815, 285}, {8, 616, 521, 19}},
+        // Inside Frame2.
+        {"Label3", {120, 3240, 1095, 495}, {8, 216, 73, 33}},
+        {"Picture1", {6120, 240, 3316, 3375}, {408, 16, 221, 225}},
+        {"Option1_0", {120, 360, 255, 255}, {8, 24, 17, 17}},
+        {"Label1_0", {480, 360, 1095, 255}, {32, 24, 73, 17}},
+        {"Text1_0", {1680, 360, 735, 285}, {112, 24, 49, 19}},
+        {"Label2_0", {2520, 360, 375, 255}, {168, 24, 25, 17}},
+        {"Text1_6", {1680, 1800, 735, 285}, {112, 120, 49, 19}},
+        {"Option1_7", {3120, 360, 255, 255}, {208, 24, 17, 17}},
+        {"Label1_7", {3480, 360, 1095, 255}, {232, 24, 73, 17}},
+        {"Text1_7", {4680, 360, 735, 285}, {312, 24, 49, 19}},
+        {"Label2_7", {5520, 360, 375, 255}, {368, 24, 25, 17}},
+        {"Text1_12", {4680, 1560, 735, 285}, {312, 104, 49, 19}},
+        {"Text1_13", {4680, 2400, 735, 285}, {312, 160, 49, 19}},
+        {"Text1_16", {4680, 3120, 735, 285}, {312, 208, 49, 19}},
+        {"Text1_17", {1680, 2400, 735, 285}, {112, 160, 49, 19}},
+        {"Text1_19", {1680, 2880, 735, 285}, {112, 192, 49, 19}},
+        // Inside Frame1.
+        {"MSChart1", {120, 240, 9375, 3615}, {8, 16, 625, 241}},
+    };
     WindowUnderTest w;
-    QCOMPARE(w.find<QWidget>(name)->geometry(), geometry);
+    for (const Placed& control : layout) {
+      const QRect& t = control.twips;
+      QVERIFY2(orva::TwipsRect(t.x(), t.y(), t.width(), t.height()) == control.pixels,
+               control.name);
+      QVERIFY2(w.find<QWidget>(QLatin1StringView(control.name))->geometry() == control.pixels,
+               control.name);
+    }
   }
 
   void placeUnderChannelTwelveStaysEmpty() {

@@ -130,6 +130,13 @@ class FramesTableTest : public QObject {
     for (int r = 2; r < frames.size(); ++r) {
       QVERIFY(view->model()->index(r, channel1).data().toString().isEmpty());
     }
+    // Going down, the frames without the channel still come last.
+    view->sortByColumn(channel1, Qt::DescendingOrder);
+    QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(view->model()->index(1, 0).data().toString(), QStringLiteral("5"));
+    for (int r = 2; r < view->model()->rowCount(); ++r) {
+      QVERIFY(view->model()->index(r, channel1).data().toString().isEmpty());
+    }
     view->sortByColumn(0, Qt::DescendingOrder);
     QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("5"));
 
@@ -149,6 +156,48 @@ class FramesTableTest : public QObject {
     emit w.frameList()->activated(3);
     QCOMPARE(table->currentFrame(), 4LL);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+  }
+
+  // Opened on a screen smaller than the size it asks for, the table fits the
+  // screen's free area, its frame included.
+  void tableFitsTheScreen() {
+    WindowUnderTest w;
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    const QRect available = table->screen()->availableGeometry();
+    table->resize(available.size() + QSize(400, 300));
+    table->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table));
+    QTRY_VERIFY(available.contains(table->frameGeometry()));
+  }
+
+  // Without a mouse: Ctrl+Tab leaves the table for what lies below it, and
+  // Shift+F10 opens the header's menu, whose sort orders take the column of
+  // the current cell.
+  void keyboardLeavesTheTableAndSorts() {
+    WindowUnderTest w;
+    w.open(WriteFile(dir_->filePath(QStringLiteral("pass.log")), kOddLog));
+    auto* table = w.window->findChild<orva::FramesTableWindow*>();
+    QTableView* view = table->view();
+    table->show();
+    table->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(table));
+    view->setFocus();
+    QVERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!view->hasFocus());
+    QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 2));
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(table->columnMenu()->isVisible());
+    QAction* descending =
+        table->columnMenu()->findChild<QAction*>(QStringLiteral("SortDescending"));
+    QVERIFY(descending != nullptr);
+    descending->trigger();
+    table->columnMenu()->hide();
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 2);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
   }
 
   // Ctrl+C gives the selected rows of the shown columns, in the view's order.

@@ -1,19 +1,16 @@
-// How the history chart is drawn, on screen and into saved pictures: the
-// axes, each charted channel's line and points, the legend and the mark of
-// the chosen frame.
+#include "chart_painter.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "channel_chart.h"
+#include "chart_model.h"
 
 namespace orva {
 
 namespace {
 
-const QColor kLineColour(0x1f, 0x5f, 0xbf);
 const QColor kMarkColour(0xd0, 0x30, 0x20);
 const QColor kGridColour(0xe4, 0xe4, 0xe4);
 const QColor kFrameColour(0x80, 0x80, 0x80);
@@ -55,47 +52,37 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& rect) {
 
 }  // namespace
 
-void ChannelChart::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Render(painter, rect());
-  if (drag_ == Drag::Rubber) {
-    const QRectF band = QRectF(QPointF(dragStart_), QPointF(dragNow_)).normalized() & plotArea();
-    painter.setPen(QPen(kLineColour, 1, Qt::DashLine));
-    painter.setBrush(QColor(0x1f, 0x5f, 0xbf, 0x28));
-    painter.drawRect(band);
-  }
-  if (hasFocus()) {
-    // The arrow keys, Home, + and - work the chart while it has the focus.
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-  }
-}
+const QColor ChartPainter::kBandColour(0x1f, 0x5f, 0xbf);
 
 // Each point joins the channel's next one in the same stretch of reception,
 // however many frames between them did not carry the channel.
-void ChannelChart::DrawChannel(QPainter& painter, const QList<ChartRow>& rows,
-                               const std::vector<int>& points, const QColor& colour,
-                               const PlotTransform& map, const QRectF& clip) const {
+void ChartPainter::DrawSeries(QPainter& painter, const Series& series, const PlotTransform& map,
+                              const QRectF& clip) const {
+  const ChartModel& model = chart_.model_;
+  const AxisRange& shown = chart_.rowRange_;
+  const QList<ChartRow>& rows = series.rows;
+  const std::vector<int>& points = series.points;
+  const QColor& colour = series.colour;
   QList<QLineF> lines;
   QList<QPointF> lonely;
   QList<QPointF> dots;
   std::size_t inView = 0;
   for (const int r : points) {
-    const double x = RowX(r);
-    if (x >= rowRange_.low && x <= rowRange_.high) ++inView;
+    const double x = model.RowX(r);
+    if (x >= shown.low && x <= shown.high) ++inView;
   }
   const bool markers = map.plot.width() / std::max<double>(1, inView) >= kMarkerSpacing;
   // The stretch of reception is the frame's, which the first channel's rows carry.
-  const auto segment = [this](int r) { return r < rows_.size() ? rows_[r].segment : 0; };
+  const QList<ChartRow>& frames = model.first().rows;
+  const auto segment = [&frames](int r) { return r < frames.size() ? frames[r].segment : 0; };
   for (auto it = points.begin(); it != points.end(); ++it) {
     const int r = *it;
-    const QPointF p(map.X(RowX(r)), map.Y(rows[r].value));
+    const QPointF p(map.X(model.RowX(r)), map.Y(rows[r].value));
     const bool joinsNext = it + 1 != points.end() && segment(*(it + 1)) == segment(r);
     const bool joinsPrevious = it != points.begin() && segment(*(it - 1)) == segment(r);
     if (joinsNext) {
       QPointF a = p;
-      QPointF b(map.X(RowX(*(it + 1))), map.Y(rows[*(it + 1)].value));
+      QPointF b(map.X(model.RowX(*(it + 1))), map.Y(rows[*(it + 1)].value));
       if (ClipSegment(a, b, clip)) lines.append(QLineF(a, b));
     }
     if (!clip.contains(p)) continue;
@@ -115,8 +102,8 @@ void ChannelChart::DrawChannel(QPainter& painter, const QList<ChartRow>& rows,
 }
 
 // Which colour is which channel, in the plot's top left corner.
-void ChannelChart::DrawLegend(QPainter& painter, const QRectF& plot) const {
-  const QStringList entries = legend();
+void ChartPainter::DrawLegend(QPainter& painter, const QRectF& plot) const {
+  const QStringList entries = chart_.model_.legend();
   if (entries.isEmpty()) return;
   const QFontMetricsF fm(painter.font());
   constexpr double kSwatch = 16;
@@ -128,7 +115,7 @@ void ChannelChart::DrawLegend(QPainter& painter, const QRectF& plot) const {
   painter.setBrush(QColor(255, 255, 255, 230));
   painter.drawRect(box);
   for (qsizetype i = 0; i < entries.size(); ++i) {
-    const QColor colour = i == 0 ? kLineColour : extras_[std::size_t(i - 1)].colour;
+    const QColor colour = chart_.model_.series()[std::size_t(i)].colour;
     const double y = box.top() + 3 + (double(i) + 0.5) * fm.height();
     painter.setPen(QPen(colour, 2.5));
     painter.drawLine(QPointF(box.left() + 6, y), QPointF(box.left() + 6 + kSwatch, y));
@@ -138,18 +125,20 @@ void ChannelChart::DrawLegend(QPainter& painter, const QRectF& plot) const {
   }
 }
 
-void ChannelChart::Render(QPainter& painter, const QRect& area) const {
+void ChartPainter::Render(QPainter& painter, const QRect& area) const {
+  const ChannelChart& c = chart_;
+  const ChartModel& model = c.model_;
   painter.save();
-  painter.setFont(font());
+  painter.setFont(c.font());
   painter.fillRect(area, Qt::white);
-  const QRectF plot = PlotAreaIn(area);
-  const QFontMetricsF fm(font());
-  const PlotTransform map = TransformFor(plot);
+  const QRectF plot = c.PlotAreaIn(area);
+  const QFontMetricsF fm(c.font());
+  const PlotTransform map = c.TransformFor(plot);
   const auto xOf = [&map](double r) { return map.X(r); };
   const auto yOf = [&map](double v) { return map.Y(v); };
 
   // Value axis: grid lines, labels and the unit.
-  const AxisTicks vt = ValueTicks(plot.height());
+  const AxisTicks vt = c.ValueTicks(plot.height());
   for (const double v : vt.values) {
     const double y = yOf(v);
     painter.setPen(kGridColour);
@@ -160,7 +149,7 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
         QRectF(area.left(), y - fm.height() / 2, plot.left() - area.left() - 5, fm.height()),
         Qt::AlignRight | Qt::AlignVCenter, label);
   }
-  const QString unit = valueAxisTitle();
+  const QString unit = c.valueAxisTitle();
   if (!unit.isEmpty()) {
     painter.save();
     painter.translate(area.left() + 2, plot.center().y());
@@ -172,8 +161,8 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
   }
 
   // Frame axis: the frame numbers of round rows, or round times.
-  if (!rows_.isEmpty() && showsTime()) {
-    const AxisTicks ticks = TimeTicks(plot.width());
+  if (model.rowCount() > 0 && c.showsTime()) {
+    const AxisTicks ticks = c.TimeTicks(plot.width());
     const double labelWidth = fm.horizontalAdvance(QStringLiteral("00:00:00")) + 12;
     for (const double t : ticks.values) {
       const double x = xOf(t);
@@ -186,36 +175,36 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
     }
     painter.drawText(
         QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height() + 2),
-        Qt::AlignCenter, frameAxisTitle());
-  } else if (!rows_.isEmpty()) {
-    const double labelWidth = FrameLabelWidth();
-    for (const int row : FrameTickRows(plot.width())) {
+        Qt::AlignCenter, c.frameAxisTitle());
+  } else if (model.rowCount() > 0) {
+    const double labelWidth = c.FrameLabelWidth();
+    for (const int row : c.FrameTickRows(plot.width())) {
       const double x = xOf(row + 1);
       painter.setPen(kGridColour);
       painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
       painter.setPen(Qt::black);
       painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3));
       painter.drawText(QRectF(x - labelWidth / 2, plot.bottom() + 4, labelWidth, fm.height()),
-                       Qt::AlignHCenter | Qt::AlignTop, rows_[row].frame);
+                       Qt::AlignHCenter | Qt::AlignTop, model.row(row).frame);
     }
     painter.drawText(
         QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height() + 2),
-        Qt::AlignCenter, tr("Frame"));
+        Qt::AlignCenter, ChannelChart::tr("Frame"));
   }
   painter.setPen(kFrameColour);
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(plot);
 
-  const QString empty = emptyText();
+  const QString empty = model.emptyText();
   if (!empty.isEmpty()) {
     painter.setPen(Qt::black);
     painter.drawText(plot.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, empty);
   }
 
   // The second unit's axis: labels and unit on the right.
-  if (HasRightAxis()) {
-    const PlotTransform right{plot, rowRange_, rightRange_};
-    const AxisTicks rt = RoundTicks(rightRange_, ValueTickLimit(plot.height()));
+  if (model.hasRightAxis()) {
+    const PlotTransform right{plot, c.rowRange_, c.rightRange_};
+    const AxisTicks rt = RoundTicks(c.rightRange_, c.ValueTickLimit(plot.height()));
     painter.setPen(Qt::black);
     for (const double v : rt.values) {
       const double y = right.Y(v);
@@ -228,27 +217,25 @@ void ChannelChart::Render(QPainter& painter, const QRect& area) const {
     painter.translate(area.right() - 1, plot.center().y());
     painter.rotate(90);
     painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), fm.height()), Qt::AlignCenter,
-                     units().at(1));
+                     model.units().at(1));
     painter.restore();
   }
 
   const QRectF clip = plot.adjusted(-1, -1, 1, 1);
   painter.setClipRect(clip);
   painter.setRenderHint(QPainter::Antialiasing);
-  DrawChannel(painter, rows_, points_, kLineColour, map, clip);
-  for (const Series& s : extras_) {
-    DrawChannel(painter, s.rows, s.points, s.colour,
-                s.right ? PlotTransform{plot, rowRange_, rightRange_} : map, clip);
+  for (const Series& s : model.series()) {
+    DrawSeries(painter, s, s.right ? PlotTransform{plot, c.rowRange_, c.rightRange_} : map, clip);
   }
   DrawLegend(painter, plot);
 
   // The frame chosen in the frame list.
-  if (markedRow_ >= 0 && markedRow_ < rows_.size()) {
-    const double x = xOf(RowX(markedRow_));
+  if (c.markedRow_ >= 0 && c.markedRow_ < model.rowCount()) {
+    const double x = xOf(model.RowX(c.markedRow_));
     if (x >= plot.left() - 1 && x <= plot.right() + 1) {
       painter.setPen(QPen(kMarkColour, 1, Qt::DashLine));
       painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-      const ChartRow& r = rows_[markedRow_];
+      const ChartRow& r = model.row(c.markedRow_);
       const QPointF p(x, yOf(r.value));
       if (r.present && std::isfinite(r.value) && clip.contains(p)) {
         painter.setPen(QPen(kMarkColour, 2));
