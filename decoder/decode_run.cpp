@@ -343,16 +343,15 @@ void DecodeSession::FinishLongLine() {
     return;
   }
   const std::string_view designator = settings_.designator;
-  bool accepted = line.named;
+  bool accepted = false;
   if (!InRange(text)) {
-    accepted = false;
-  } else if (!accepted) {
+    // Received outside --since/--until: no line of the run, and no reason either.
+  } else if (!line.named) {
     if (result_.reports == 0) NoteOtherSpacecraft(text);
   } else if (settings_.sourceOnly && !SourceIs(text, designator)) {
     if (result_.reports == 0 && line.report) ++reportsFromOtherSources_;
-    accepted = false;
-  } else if (LeftOutAsTransmitted(text)) {
-    accepted = false;
+  } else {
+    accepted = !LeftOutAsTransmitted(text);
   }
   if (!accepted) {
     raw_.DropLongLine();

@@ -47,8 +47,8 @@ void FittingLabel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setFont(fittedFont());
   style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                        isEnabled(), text(), foregroundRole());
+                        static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                        palette(), isEnabled(), text(), foregroundRole());
 }
 
 }  // namespace orva

@@ -151,8 +151,10 @@ void FramesTableWindow::BuildColumnMenu() {
         std::tuple{Qt::DescendingOrder, tr("Sort descending"), "SortDescending"}}) {
     QAction* item = columnMenu_->addAction(caption);
     item->setObjectName(QLatin1StringView(name));
+    // clang before 16 cannot capture a structured binding in a lambda.
+    const Qt::SortOrder sortOrder = order;
     connect(item, &QAction::triggered, this,
-            [this, order] { view_->sortByColumn(menuColumn_, order); });
+            [this, sortOrder] { view_->sortByColumn(menuColumn_, sortOrder); });
   }
 }
 
